@@ -1,0 +1,125 @@
+// The library as an application sees it: linked against the shared object,
+// through the public header only.
+#include "support/runtime_fixture.h"
+
+#include <olva/olva_framework.h>
+
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+extern "C" int olva_c_caller_wait_frame(void);
+extern "C" int olva_c_caller_digital_null_runtime(void);
+
+namespace {
+
+// Defined symbols of an ELF file's dynamic symbol table (.dynsym).
+std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr)) {
+        ADD_FAILURE() << "cannot read " << path;
+        return names;
+    }
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM) {
+            continue;
+        }
+        const Elf64_Shdr& strings = sections[sections[i].sh_link];
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (std::size_t s = 1; s < count; ++s) {
+            if (symbols[s].st_shndx == SHN_UNDEF) {
+                continue;
+            }
+            names.insert(bytes.data() + strings.sh_offset + symbols[s].st_name);
+        }
+    }
+    return names;
+}
+
+TEST(SharedLibrary, ExportsExactlyTheInterface)
+{
+    std::set<std::string> expected = {
+#define OLVA_ENTRY(ret, name, params, args, absent) #name,
+#include <olva/olva_entry_points.inc>
+#undef OLVA_ENTRY
+        "OLVA_XrActionManifestPath",
+        "OLVA_GetXrActionSetHandle",
+        "OLVA_GetXrActionHandle",
+        "OLVA_GetXrInputSourceHandle",
+        "OLVA_UpdateXrActionState",
+        "OLVA_GetXrActionDigitalData",
+        "OLVA_GetXrActionAnalogData",
+        "_Z16OLVA_Unsupportedv",
+        "g_funVec",
+#define OLVA_FLAG_NAME_(flag) #flag,
+        OLVA_EDGE_FLAGS(OLVA_FLAG_NAME_)
+#undef OLVA_FLAG_NAME_
+    };
+    ASSERT_EQ(expected.size(), 83u + 7u + 1u + 1u + 31u);
+
+    std::set<std::string> actual = DefinedDynamicSymbols(OLVA_FRAMEWORK_SO);
+    // The version node the linker adds for the version script is not a symbol
+    // of ours; GNU ld emits none for an anonymous version.
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(SharedLibrary, ApplicationsCatchTheLoaderExceptionsByType)
+{
+    const struct {
+        std::string config;
+        int expected;  // 0 parse_error, 1 type_error, 2 const char*
+        std::string text;
+    } rows[] = {
+        {"{ not json", 0, ""},
+        {"[]", 1, ""},
+        {"{}", 2, "读取runtimePath路径失败"},
+        {R"({"olvaruntimepath": "/nonexistent/lib.so"})", 2, "dlopen调用失败"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.config);
+        const OLVA_RuntimeCreateInfo info = {row.config.c_str()};
+        void* runtime = nullptr;
+        int caught = -1;
+        std::string text;
+        try {
+            OLVA_CreateRuntime(&info, &runtime);
+        } catch (const nlohmann::json::parse_error&) {
+            caught = 0;
+        } catch (const nlohmann::json::type_error& e) {
+            caught = e.id == 305 ? 1 : -2;
+        } catch (const char* thrown) {
+            caught = 2;
+            text = thrown;
+        }
+        EXPECT_EQ(caught, row.expected);
+        EXPECT_EQ(text, row.text);
+    }
+}
+
+TEST(SharedLibrary, ForwardsThroughTheSharedObjectFromCAndCpp)
+{
+    EXPECT_EQ(olva_c_caller_wait_frame(), OLVA_RESULT_UNSUPPORTED);
+    EXPECT_EQ(olva_c_caller_digital_null_runtime(), OLVA_RESULT_INVALID_RUNTIME);
+
+    const std::string config = olva::test::ConfigFor(olva::test::kFullRuntime);
+    const OLVA_RuntimeCreateInfo info = {config.c_str()};
+    void* runtime = nullptr;
+    ASSERT_EQ(OLVA_CreateRuntime(&info, &runtime), 0);
+    EXPECT_NE(runtime, nullptr);
+    EXPECT_EQ(olva_c_caller_wait_frame(), 0);
+    EXPECT_EQ(OLVA_Unsupported(), OLVA_RESULT_UNSUPPORTED);
+}
+
+}  // namespace
