@@ -12,8 +12,7 @@
 #include <olva/olva_framework.h>
 
 #include "loader/olva_framework.h"
-
-#include <cxxabi.h>
+#include "platform/forced_unwind.h"
 
 #include <string>
 #include <type_traits>
@@ -43,15 +42,16 @@ Ret RuntimeFailed() noexcept
 
 }  // namespace
 
-// Thread cancellation unwinds with a forced-unwind exception that must
-// reach the thread's start; everything else the runtime throws is caught.
-#define OLVA_CALL_RUNTIME(ret, call)        \
-    try {                                   \
-        return call;                        \
-    } catch (abi::__forced_unwind&) {       \
-        throw;                              \
-    } catch (...) {                         \
-        return RuntimeFailed<ret>();        \
+// Thread cancellation must reach the thread's start; everything else the
+// runtime throws is caught.
+#define OLVA_CALL_RUNTIME(ret, call)   \
+    try {                              \
+        return call;                   \
+    }                                  \
+    OLVA_LET_FORCED_UNWIND_THROUGH     \
+    catch (...)                        \
+    {                                  \
+        return RuntimeFailed<ret>();   \
     }
 
 extern "C" {
@@ -87,9 +87,10 @@ int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runt
         throw;
     } catch (const char*) {
         throw;
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
+    }
+    OLVA_LET_FORCED_UNWIND_THROUGH
+    catch (...)
+    {
         // Anything else came out of dlopen: the runtime library's own
         // static constructors threw.
         return OLVA_RESULT_RUNTIME_FAILURE;

@@ -7,6 +7,7 @@
 #include <olva/olva_framework.h>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -273,6 +274,42 @@ TEST_F(Boundary, RuntimeExceptionsStayInTheLibrary)
     EXPECT_EQ(OLVA_StartXrFeature(runtime, &start, &feature), 0);
     EXPECT_EQ(state->lastStartInfo.feature, OLVA_XR_FEATURE_ANY_SUPPORTED);
 }
+
+#if defined(__GLIBCXX__)
+// Thread cancellation is not a runtime failure: pthread_exit inside the
+// runtime unwinds the calling thread through the forwarder to its start,
+// where swallowing it would abort the process. libstdc++ only: glibc's
+// forced unwind does not get through Debian's libc++ even without us (a
+// five-line program that calls pthread_exit crashes), and Android's C
+// library has no cancellation.
+struct ThreadOutcome {
+    bool returned = false;
+    bool unwound = false;
+};
+
+static void* CallWaitFrameOnThread(void* argument)
+{
+    auto* outcome = static_cast<ThreadOutcome*>(argument);
+    struct MarkUnwound {
+        ThreadOutcome* outcome;
+        ~MarkUnwound() { outcome->unwound = true; }
+    } mark{outcome};
+    OLVA_WaitFrame(nullptr, nullptr);
+    outcome->returned = true;
+    return nullptr;
+}
+
+TEST_F(Boundary, ThreadExitInsideTheRuntimeUnwindsThroughTheForwarder)
+{
+    state->exitsThread[IndexOf(Entry::OLVA_WaitFrame)] = true;
+    ThreadOutcome outcome;
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, nullptr, CallWaitFrameOnThread, &outcome), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    EXPECT_FALSE(outcome.returned);
+    EXPECT_TRUE(outcome.unwound);
+}
+#endif
 
 TEST_F(Boundary, ThrowingCreateRuntimeIsARuntimeFailure)
 {

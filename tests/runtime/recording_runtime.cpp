@@ -5,6 +5,8 @@
 
 #include "loader/entry_point_index.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -164,6 +166,9 @@ Ret Answer(Args... args)
     Record(entry, args...);
     if (g_state.throws[static_cast<std::size_t>(entry)]) {
         throw std::runtime_error("test runtime told to throw");
+    }
+    if (g_state.exitsThread[static_cast<std::size_t>(entry)]) {
+        pthread_exit(nullptr);
     }
     int64_t result = g_state.results[static_cast<std::size_t>(entry)];
     if (!g_state.recordOnly) {

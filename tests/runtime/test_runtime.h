@@ -51,6 +51,7 @@ struct RuntimeState {
     RuntimeDevice devices[kMaxDeviceType];
     bool recordOnly = false;  // record and return, write through no pointer
     bool throws[kEntryPointCount] = {};  // throw std::runtime_error instead of answering
+    bool exitsThread[kEntryPointCount] = {};  // pthread_exit instead of answering
 };
 
 using PFN_olva_test_runtime_state = RuntimeState* (*)();
