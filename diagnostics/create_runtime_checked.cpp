@@ -7,6 +7,7 @@
 
 #include "loader/olva_framework.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <nlohmann/json.hpp>
@@ -14,12 +15,24 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
 using olva::check::ClosestName;
 using olva::check::Quoted;
 using olva::diagnostics::WriteMessage;
+
+// Whether the exception being handled is a T, told by the type's name.
+// A catch clause for T would compare this library's own type information
+// with libolva_framework's by address under libc++, and this library keeps
+// its copy local: only libolva_framework exports the JSON exception types.
+template <typename T>
+bool HandlingExceptionOf()
+{
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type != nullptr && std::strcmp(type->name(), typeid(T).name()) == 0;
+}
 
 // The JSON library's message without its "[json.exception.parse_error.101] "
 // tag; the rest names the line and column.
@@ -116,15 +129,6 @@ extern "C" int32_t olva_create_runtime_checked(const OLVA_RuntimeCreateInfo* cre
             if (result != 0) {
                 problem = RuntimeResultMessage(result);
             }
-        } catch (const nlohmann::json::type_error&) {
-            // Subscripting a top level that is neither object nor null.
-            result = OLVA_DIAG_CONFIG_NOT_OBJECT;
-            problem = std::string("the configuration must be a JSON object with \"olvaruntimepath\", not ") +
-                      Reparse(text).type_name();
-        } catch (const nlohmann::json::exception& error) {
-            result = OLVA_DIAG_CONFIG_INVALID_JSON;
-            problem = "the configuration is not valid JSON (comments are not accepted either): " +
-                      WithoutTag(error.what());
         } catch (const char* thrown) {
             if (thrown != nullptr && std::strcmp(thrown, olva::kRuntimePathUnreadable) == 0) {
                 result = OLVA_DIAG_CONFIG_NO_RUNTIME_PATH;
@@ -137,8 +141,19 @@ extern "C" int32_t olva_create_runtime_checked(const OLVA_RuntimeCreateInfo* cre
                 problem = "OLVA_CreateRuntime failed with an unknown text exception";
             }
         } catch (const std::exception& error) {
-            result = OLVA_RESULT_RUNTIME_FAILURE;
-            problem = std::string("OLVA_CreateRuntime failed with an exception: ") + error.what();
+            if (HandlingExceptionOf<nlohmann::json::type_error>()) {
+                // Subscripting a top level that is neither object nor null.
+                result = OLVA_DIAG_CONFIG_NOT_OBJECT;
+                problem = std::string("the configuration must be a JSON object with \"olvaruntimepath\", not ") +
+                          Reparse(text).type_name();
+            } else if (HandlingExceptionOf<nlohmann::json::parse_error>()) {
+                result = OLVA_DIAG_CONFIG_INVALID_JSON;
+                problem = "the configuration is not valid JSON (comments are not accepted either): " +
+                          WithoutTag(error.what());
+            } else {
+                result = OLVA_RESULT_RUNTIME_FAILURE;
+                problem = std::string("OLVA_CreateRuntime failed with an exception: ") + error.what();
+            }
         } catch (...) {
             result = OLVA_RESULT_RUNTIME_FAILURE;
             problem = "OLVA_CreateRuntime failed with an exception of unknown type";

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 extern "C" int olva_c_caller_wait_frame(void);
@@ -42,10 +43,14 @@ TEST(SharedLibrary, ExportsExactlyTheInterface)
 #define OLVA_FLAG_NAME_(flag) #flag,
         OLVA_EDGE_FLAGS(OLVA_FLAG_NAME_)
 #undef OLVA_FLAG_NAME_
+        // The type information of the two JSON exceptions OLVA_CreateRuntime
+        // lets out, so that libc++ applications can catch them by type.
+        std::string("_ZTI") + typeid(nlohmann::json::parse_error).name(),
+        std::string("_ZTI") + typeid(nlohmann::json::type_error).name(),
     };
-    // Forwarders, input entry points, OLVA_Unsupported, the name table and the
-    // edge flags: no name counted twice.
-    ASSERT_EQ(expected.size(), olva::kEntryPointCount + 7u + 1u + 1u + 31u);
+    // Forwarders, input entry points, OLVA_Unsupported, the name table, the
+    // edge flags and two exception types: no name counted twice.
+    ASSERT_EQ(expected.size(), olva::kEntryPointCount + 7u + 1u + 1u + 31u + 2u);
 
     std::set<std::string> actual = olva::test::DefinedDynamicSymbols(OLVA_FRAMEWORK_SO);
     // The version node the linker adds for the version script is not a symbol

@@ -4,7 +4,15 @@
 
 #include "loader/entry_point_index.h"
 
+// OLVA_CreateRuntime lets nlohmann json's parse_error and type_error out to
+// the application. libc++ matches a thrown exception to a catch clause by the
+// address of its type information, so the application's copy and ours must
+// be one object that the dynamic linker can unify: the JSON classes get
+// default visibility here, and the export list exports the type information
+// of just those two (everything else of nlohmann stays local).
+#pragma GCC visibility push(default)
 #include <nlohmann/json.hpp>
+#pragma GCC visibility pop
 
 #include <atomic>
 #include <map>
