@@ -2,6 +2,7 @@
 // unwinds through the capture layer into the application.
 #include <olva/olva_framework.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace {
