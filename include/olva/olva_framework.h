@@ -31,7 +31,13 @@
  * be built with the same nlohmann json version as the library (the CMake
  * package requires it) and without JSON_DIAGNOSTICS, which changes the
  * exception types; on Android both must use the shared C++ runtime
- * (c++_shared), or the types differ again.
+ * (c++_shared), or the types differ again. libc++, Android's C++ runtime,
+ * matches a catch clause by the address of the type information, so the
+ * library exports the type information of exactly the two JSON exception
+ * types it lets out (parse_error and type_error) for the dynamic linker to
+ * unify with the application's copy; catch them by those types (a catch of
+ * their base class nlohmann::json::exception alone may not match under
+ * libc++).
  *
  * This header compiles as C and as C++.
  */
