@@ -232,6 +232,12 @@ TEST(FloatText, HardCasesRoundCorrectly)
         OutOfRange("1e99999999999999999999"),
         OutOfRange("1e-99999999999999999999"),
         OutOfRange("0." + zeros + "1e-20"),
+        // 15 digits a hair above and below a halfway point: the nearest
+        // double is the halfway point itself.
+        Reads("254042072356242e-20", 0x362a7c19u),
+        Reads("247965507209301e-15", 0x3e7deaacu),
+        Reads("493469851789996e-18", 0x3a015c33u),
+        Reads("240221529006958e-13", 0x41c02d5eu),
         // Short ones the fast way.
         Reads("0.1", 0x3dcccccdu),
         Reads("0.3", 0x3e99999au),
