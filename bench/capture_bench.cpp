@@ -4,6 +4,7 @@
 // none), and the size of an hour of capture at 90 frames a second for the
 // bundled scenarios played in a loop and for a busy synthetic session.
 #include "capture_format.h"
+#include "float_text.h"
 #include "loader/entry_point_index.h"
 #include "runtime/test_runtime.h"
 #include "support/counting_allocator.h"
@@ -16,11 +17,13 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -284,5 +287,33 @@ void BM_BusySessionFrame(benchmark::State& state)
     state.counters["MiB_per_hour"] = bytes / frames * kFramesPerHour / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BusySessionFrame);
+
+// Reading one analog value back, as replay does for each x and y: the
+// shortest decimals the writer writes for noisy stick values, with some
+// small, large and subnormal ones that take the slow way.
+void BM_ReadFloat(benchmark::State& state)
+{
+    uint32_t seed = 12345;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 1024; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float value = static_cast<float>(seed >> 8) / static_cast<float>(1u << 23) - 1.0f;  // [-1, 1)
+        if (i % 16 == 0) {
+            value *= i % 32 == 0 ? 1e-30f : 1e30f;
+        } else if (i % 64 == 1) {
+            value *= 1e-40f;
+        }
+        char text[32];
+        texts.emplace_back(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[next++ % texts.size()];
+        float value = 0.0f;
+        benchmark::DoNotOptimize(olva::capture::text::FloatFromChars(text.data(), text.data() + text.size(), value));
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ReadFloat);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading captures: the header, frame lines, torn and corrupt lines.
 #include "capture_format.h"
 #include "capture_text.h"
+#include "float_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +52,8 @@ bool TakeFloat(std::string_view& text, float& value)
         value = FloatFromBits(bits);
         return true;
     }
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Not std::from_chars: libc++ has no float overload.
+    const auto [ptr, ec] = text::FloatFromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr == text.data()) {
         return false;
     }
