@@ -12,7 +12,9 @@ if(result)
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/build -G ${GENERATOR}
-        -DCMAKE_PREFIX_PATH=${prefix}
+        "-DCMAKE_PREFIX_PATH=${prefix};${PREFIX_PATH}"
+        -DCMAKE_C_COMPILER=${C_COMPILER}
+        -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
         "-DCMAKE_C_FLAGS=${C_FLAGS}"
         "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
         "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
