@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    chromium fonts-dejavu-core
+    chromium fonts-dejavu-core locales
     nlohmann-json3-dev libjsoncpp-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     abigail-tools

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -399,45 +400,75 @@ TEST(FloatText, AgreesWithStdFromChars)
 #endif
 }
 
+// A locale whose decimal point is a comma, installed or compiled here with
+// localedef into a folder of this process (LOCPATH) when none is installed.
+std::string CommaLocaleName()
+{
+    const char* const installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
+    for (const char* name : installed) {
+        ScopedLocale comma(LC_NUMERIC_MASK, name);
+        if (comma.Active() && std::strcmp(localeconv()->decimal_point, ",") == 0) {
+            return name;
+        }
+    }
+    // Removed at exit; the locale stays loaded until then.
+    static struct Folder {
+        std::string path;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    static const std::string compiled = [] {
+        char made[] = "/tmp/olva-locale-XXXXXX";
+        if (mkdtemp(made) == nullptr) {
+            return std::string();
+        }
+        folder.path = made;
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path + "/de_DE.UTF-8' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) {
+            return std::string();
+        }
+        setenv("LOCPATH", made, 1);
+        return std::string("de_DE.UTF-8");
+    }();
+    return compiled;
+}
+
 // A locale whose decimal point is a comma changes nothing: not the parser,
 // not what the writer writes and the reader reads.
 TEST(FloatText, CommaLocaleChangesNothing)
 {
-    const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                                 "ru_RU.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "de_DE",       "fr_FR"};
-    for (const char* name : names) {
-        ScopedLocale comma(LC_NUMERIC_MASK, name);
-        if (!comma.Active() || std::strcmp(localeconv()->decimal_point, ",") != 0) {
-            continue;
-        }
-        SCOPED_TRACE(name);
-        char* end = nullptr;
-        ASSERT_EQ(std::strtof("0.5", &end), 0.0f) << "the locale is not in force";
+    const std::string name = CommaLocaleName();
+    ScopedLocale comma(LC_NUMERIC_MASK, name.c_str());
+    ASSERT_TRUE(!name.empty() && comma.Active())
+        << "no locale with a comma decimal point, and localedef could not make one (Debian package locales)";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    char* end = nullptr;
+    ASSERT_EQ(std::strtof("0.5", &end), 0.0f) << "the locale is not in force";
 
-        const std::string half = "0.5";
-        float value = 0.0f;
-        const auto [ptr, ec] = FloatFromChars(half.data(), half.data() + half.size(), value);
-        EXPECT_EQ(ec, std::errc());
-        EXPECT_EQ(ptr, half.data() + half.size());
-        EXPECT_EQ(value, 0.5f);
+    const std::string half = "0.5";
+    float value = 0.0f;
+    const auto [ptr, ec] = FloatFromChars(half.data(), half.data() + half.size(), value);
+    EXPECT_EQ(ec, std::errc());
+    EXPECT_EQ(ptr, half.data() + half.size());
+    EXPECT_EQ(value, 0.5f);
 
-        using namespace olva::capture;
-        FrameRecorder recorder;
-        Answer answer;
-        answer.written = true;
-        answer.vector = {0.25f, -1.5e-7f};
-        recorder.Record({Call::AnalogState, 3, 3, 8}, answer);
-        Capture capture;
-        std::string error;
-        const std::string written = HeaderLine({{"producer", "test"}}) + std::string(recorder.EndFrame(0));
-        ASSERT_TRUE(ReadCapture(written, capture, error)) << error;
-        ASSERT_TRUE(capture.problems.empty()) << capture.problems[0].what;
-        ASSERT_EQ(capture.entries.size(), 1u);
-        EXPECT_EQ(capture.entries[0].answer.vector.x, 0.25f);
-        EXPECT_EQ(capture.entries[0].answer.vector.y, -1.5e-7f);
-        return;
-    }
-    GTEST_SKIP() << "no locale with a comma decimal point is installed here (locale -a)";
+    using namespace olva::capture;
+    FrameRecorder recorder;
+    Answer answer;
+    answer.written = true;
+    answer.vector = {0.25f, -1.5e-7f};
+    recorder.Record({Call::AnalogState, 3, 3, 8}, answer);
+    Capture capture;
+    std::string error;
+    const std::string written = HeaderLine({{"producer", "test"}}) + std::string(recorder.EndFrame(0));
+    ASSERT_TRUE(ReadCapture(written, capture, error)) << error;
+    ASSERT_TRUE(capture.problems.empty()) << capture.problems[0].what;
+    ASSERT_EQ(capture.entries.size(), 1u);
+    EXPECT_EQ(capture.entries[0].answer.vector.x, 0.25f);
+    EXPECT_EQ(capture.entries[0].answer.vector.y, -1.5e-7f);
 }
 
 }  // namespace
