@@ -136,7 +136,8 @@ TEST_F(ManifestLoading, UnusableDocumentsFailAndChangeNothing)
     ASSERT_GE(manifests.size(), 15u);
 
     // Each binding defect is read through the same good manifest.
-    const fs::path work = fs::path(testing::TempDir()) / "binding_defects";
+    // A folder of this process: two test runs on one machine must not share it.
+    const fs::path work = fs::path(testing::TempDir()) / ("binding_defects_" + std::to_string(::getpid()));
     fs::remove_all(work);
     const std::vector<fs::path> bindingDefects = FilesIn(DataPath("defects/bindings"));
     ASSERT_GE(bindingDefects.size(), 15u);
@@ -161,6 +162,7 @@ TEST_F(ManifestLoading, UnusableDocumentsFailAndChangeNothing)
     fs::copy_file(DataPath("defects/manifest_for_bindings.json"), good / "manifest.json");
     fs::copy_file(DataPath("three_kinds/joystick.json"), good / "binding.json");
     EXPECT_EQ(OLVA_XrActionManifestPath(runtime, (good / "manifest.json").c_str()), 0);
+    fs::remove_all(work);
 }
 
 TEST_F(ManifestLoading, NullOrEmptyPathAndNullRuntime)
