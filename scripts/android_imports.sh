@@ -40,9 +40,7 @@ BEGIN {
     if (!listed) { print "android imports: cannot read " list > "/dev/stderr"; exit 2 }
 
     # glibc names for the very functions bionic spells otherwise. Nothing
-    # else is mapped: glibc-only functions fail. Fortified calls (__*_chk)
-    # are not mapped either: bionic has namesakes with other arguments
-    # (__fgets_chk), so check a build without -D_FORTIFY_SOURCE.
+    # else is mapped: glibc-only functions fail.
     spelled["__errno_location"] = "__errno"
     spelled["__getauxval"] = "getauxval"           # libgcc outline atomics on arm64
     n = split("scanf fscanf sscanf vscanf vfscanf vsscanf wscanf fwscanf swscanf vwscanf vfwscanf vswscanf", c99, " ")
@@ -79,10 +77,14 @@ END {
     for (i = 1; i <= count; i++) {
         split(imports[i], f, SUBSEP)
         name = f[2]
-        if (name in android || name in defined) continue
+        # Fortified calls (__*_chk) belong to the glibc ABI: bionic has some of
+        # the names with other arguments (__fgets_chk), so a match proves
+        # nothing. They fail whatever the list says.
+        fortified = name ~ /^__.*_chk$/
+        if (!fortified && (name in android || name in defined)) continue
         if (name in spelled && spelled[name] in android) continue
         if (cxx_runtime(name)) continue
-        hint = (name ~ /^__.*_chk$/) ? "; a fortified call: check a build without -D_FORTIFY_SOURCE" : ""
+        hint = fortified ? "; a fortified call: check a build without -D_FORTIFY_SOURCE" : ""
         as = (f[3] != name) ? " (" f[3] ")" : ""
         printf "android imports: %s imports %s%s: not in Android'\''s C libraries at API 24%s\n", f[1], name, as, hint
         bad++

@@ -3,9 +3,9 @@
 # name every import Android's C libraries lack, with the file importing it,
 # and nothing else.
 #
-#   android_imports_test.sh CHECK GLIBC_ONLY LISTED LISTED_CXX
+#   android_imports_test.sh CHECK GLIBC_ONLY FORTIFIED LISTED LISTED_CXX
 set -uo pipefail
-check=$1 glibc_only=$2 listed=$3 listed_cxx=$4
+check=$1 glibc_only=$2 fortified=$3 listed=$4 listed_cxx=$5
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 imports() { readelf -W --dyn-syms "$1" | grep -w UND | awk '{ print ($NF ~ /^\(/) ? $(NF - 1) : $NF }' | sed 's/@.*//'; }
 for pair in "$glibc_only qsort_r" "$glibc_only secure_getenv" "$listed __errno_location" \
             "$listed __isoc99_sscanf" "$listed_cxx __gxx_personality_v0" "$listed_cxx __cxa_begin_catch" \
-            "$listed_cxx olva_imports_listed"; do
+            "$listed_cxx olva_imports_listed" "$fortified __snprintf_chk"; do
     read -r lib symbol <<<"$pair"
     imports "$lib" | grep -qx "$symbol" || fail "$(basename "$lib") does not import $symbol"
 done
@@ -24,6 +24,7 @@ cases=(
     "1|$glibc_only|$glibc_only qsort_r;$glibc_only secure_getenv"
     "0|$listed $listed_cxx|"
     "1|$listed_cxx|$listed_cxx olva_imports_listed"
+    "1|$fortified|$fortified __snprintf_chk"
     "1|$listed $glibc_only $listed_cxx|$glibc_only qsort_r;$glibc_only secure_getenv"
     "2|$check|"
 )
