@@ -23,7 +23,7 @@ fi
 # setup.sh runs apt-get update before installing anything missing, which
 # also fetches the arm64 package lists after the line above.
 scripts/setup.sh crossbuild-essential-arm64 qemu-user nlohmann-json3-dev \
-    libjsoncpp-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+    libjsoncpp-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 android-liblog-dev:arm64
 
 echo "== arm64: configure"
 cmake -S . -B "$build_dir" -G Ninja \

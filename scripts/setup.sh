@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     chromium fonts-dejavu-core locales
-    nlohmann-json3-dev libjsoncpp-dev
+    nlohmann-json3-dev libjsoncpp-dev android-liblog-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     abigail-tools
     "$@"

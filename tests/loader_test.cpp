@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,29 @@ TEST(Loader, EachFailureThrowsItsValueAndLeavesTheSpecifiedState)
     }
 }
 
+// The log lines on stderr as priority letter, tag and text. Two forms: the
+// stand-in's "I/OLVA: text", and Debian's liblog's
+// "OLVA I 12-13 04:41:07  4621  4621 text" (tag, priority, time, pid, tid).
+std::vector<std::string> LogLines(const std::string& log)
+{
+    static const std::regex stub(R"(([VDIWEF])/([^:]+): (.*))");
+    static const std::regex liblog(R"((\S+) ([VDIWEF]) \d\d-\d\d \d\d:\d\d:\d\d +\d+ +\d+ (.*))");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, stub)) {
+            lines.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+        } else if (std::regex_match(line, m, liblog)) {
+            lines.push_back(m[2].str() + " " + m[1].str() + " " + m[3].str());
+        } else {
+            lines.push_back("unreadable: " + line);
+        }
+    }
+    EXPECT_TRUE(log.empty() || log.back() == '\n') << "unterminated line: " << log;
+    return lines;
+}
+
 TEST(Loader, ReinitialisingRefreshesEveryEntryAndLogsEachTime)
 {
     testing::internal::CaptureStderr();
@@ -111,13 +136,13 @@ TEST(Loader, ReinitialisingRefreshesEveryEntryAndLogsEachTime)
     const std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(Loader().libHandle(), first) << "the same path gives the same module";
-    const std::string banner = "I/OLVA: olva_framework Init version 2.0 2023-11-20\n";
-    EXPECT_EQ(log, banner + banner);
+    const std::string banner = "I OLVA olva_framework Init version 2.0 2023-11-20";
+    EXPECT_EQ(LogLines(log), std::vector<std::string>({banner, banner})) << log;
 
     // A failing call logs its banner too.
     testing::internal::CaptureStderr();
     EXPECT_ANY_THROW(Loader().Init("{"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), banner);
+    EXPECT_EQ(LogLines(testing::internal::GetCapturedStderr()), std::vector<std::string>{banner});
 }
 
 TEST(Loader, APartialRuntimeResolvesWhatItHasAndStoresNullForTheRest)

@@ -58,6 +58,14 @@ TEST(SharedLibrary, ExportsExactlyTheInterface)
     EXPECT_EQ(actual, expected);
 }
 
+// Built with liblog, the banner goes through liblog's own function: the
+// library imports it; with the stand-in it neither imports nor exports it.
+TEST(SharedLibrary, ImportsTheLogFunctionOnlyFromLiblog)
+{
+    const std::set<std::string> imported = olva::test::UndefinedDynamicSymbols(OLVA_FRAMEWORK_SO);
+    EXPECT_EQ(imported.count("__android_log_print"), OLVA_TEST_WITH_LIBLOG ? 1u : 0u);
+}
+
 TEST(SharedLibrary, ApplicationsCatchTheLoaderExceptionsByType)
 {
     const struct {

@@ -73,7 +73,7 @@ std::vector<FencedBlock> FencedBlocks(const fs::path& page)
 
 // The pages whose JSON examples must all be files of docs/examples.
 const std::set<std::string> kPagesWithFileExamples = {"file-formats.md", "coming-from-openxr.md",
-                                                       "writing-a-runtime.md"};
+                                                       "writing-a-runtime.md", "building-for-android.md"};
 
 TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
 {

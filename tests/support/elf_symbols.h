@@ -1,5 +1,5 @@
-// The names an ELF shared object exports: the defined global entries of its
-// dynamic symbol table, read from the file.
+// The names an ELF shared object exports (the defined global entries of its
+// dynamic symbol table) or imports (the undefined ones), read from the file.
 #pragma once
 
 #include <elf.h>
@@ -13,7 +13,7 @@
 
 namespace olva::test {
 
-inline std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+inline std::set<std::string> DynamicSymbols(const std::string& path, bool defined)
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -34,13 +34,23 @@ inline std::set<std::string> DefinedDynamicSymbols(const std::string& path)
         for (std::size_t s = 1; s < count; ++s) {
             // Local entries are not exports: the arm64 linker puts section
             // symbols (.init, .data) into .dynsym.
-            if (symbols[s].st_shndx == SHN_UNDEF || ELF64_ST_BIND(symbols[s].st_info) == STB_LOCAL) {
+            if ((symbols[s].st_shndx == SHN_UNDEF) == defined || ELF64_ST_BIND(symbols[s].st_info) == STB_LOCAL) {
                 continue;
             }
             names.insert(bytes.data() + strings.sh_offset + symbols[s].st_name);
         }
     }
     return names;
+}
+
+inline std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+{
+    return DynamicSymbols(path, true);
+}
+
+inline std::set<std::string> UndefinedDynamicSymbols(const std::string& path)
+{
+    return DynamicSymbols(path, false);
 }
 
 }  // namespace olva::test
