@@ -57,7 +57,7 @@ Ret RuntimeFailed() noexcept
 extern "C" {
 
 #define OLVA_ENTRY(ret, name, params, args, absent)                          \
-    ret name params                                                          \
+    OLVA_HOLDS_FORCED_UNWIND_CATCH ret name params                           \
     {                                                                        \
         const auto fn = resolve<olva::EntryPoint::name, olva::PFN_##name>(); \
         if (fn == nullptr) {                                                 \
@@ -70,7 +70,7 @@ extern "C" {
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
 
-int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runtime)
+OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runtime)
 {
     if (createInfo == nullptr || createInfo->configJson == nullptr) {
         return OLVA_RESULT_INVALID_ARGUMENT;
@@ -103,7 +103,8 @@ int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runt
     OLVA_CALL_RUNTIME(int32_t, fn(createInfo, runtime))
 }
 
-int32_t OLVA_StartXrFeature(void* runtime, const OLVA_XrFeatureStartInfo* startInfo, void** feature)
+OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_StartXrFeature(void* runtime, const OLVA_XrFeatureStartInfo* startInfo,
+                                                           void** feature)
 {
     using olva::EntryPoint;
     if (startInfo == nullptr) {

@@ -4,7 +4,13 @@
 // only cleanups during a forced unwind, and bionic has no cancellation at
 // all, so there is nothing to let through there.
 //
-//   try { ... } OLVA_LET_FORCED_UNWIND_THROUGH catch (...) { ... }
+//   OLVA_HOLDS_FORCED_UNWIND_CATCH int f() {
+//       try { ... } OLVA_LET_FORCED_UNWIND_THROUGH catch (...) { ... }
+//   }
+//
+// libstdc++ hands that catch clause no object, and UndefinedBehaviorSanitizer
+// reports the reference bound to it; the function that holds the clause
+// opts out of that one check.
 #pragma once
 
 #if defined(__GLIBCXX__)
@@ -14,6 +20,8 @@
     {                                  \
         throw;                         \
     }
+#define OLVA_HOLDS_FORCED_UNWIND_CATCH __attribute__((no_sanitize("null")))
 #else
 #define OLVA_LET_FORCED_UNWIND_THROUGH
+#define OLVA_HOLDS_FORCED_UNWIND_CATCH
 #endif

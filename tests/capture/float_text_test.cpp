@@ -401,16 +401,9 @@ TEST(FloatText, AgreesWithStdFromChars)
 }
 
 // A locale whose decimal point is a comma, installed or compiled here with
-// localedef into a folder of this process (LOCPATH) when none is installed.
+// localedef into a folder of this process when none is installed.
 std::string CommaLocaleName()
 {
-    const char* const installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
-    for (const char* name : installed) {
-        ScopedLocale comma(LC_NUMERIC_MASK, name);
-        if (comma.Active() && std::strcmp(localeconv()->decimal_point, ",") == 0) {
-            return name;
-        }
-    }
     // Removed at exit; the locale stays loaded until then.
     static struct Folder {
         std::string path;
@@ -420,7 +413,16 @@ std::string CommaLocaleName()
             std::filesystem::remove_all(path, ignored);
         }
     } folder;
-    static const std::string compiled = [] {
+    // Found once: with LOCPATH set, glibc's newlocale keeps a copy of it that
+    // LeakSanitizer reports.
+    static const std::string name = [] {
+        const char* const installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
+        for (const char* candidate : installed) {
+            ScopedLocale comma(LC_NUMERIC_MASK, candidate);
+            if (comma.Active() && std::strcmp(localeconv()->decimal_point, ",") == 0) {
+                return std::string(candidate);
+            }
+        }
         char made[] = "/tmp/olva-locale-XXXXXX";
         if (mkdtemp(made) == nullptr) {
             return std::string();
@@ -433,7 +435,7 @@ std::string CommaLocaleName()
         setenv("LOCPATH", made, 1);
         return std::string("de_DE.UTF-8");
     }();
-    return compiled;
+    return name;
 }
 
 // A locale whose decimal point is a comma changes nothing: not the parser,
@@ -441,8 +443,13 @@ std::string CommaLocaleName()
 TEST(FloatText, CommaLocaleChangesNothing)
 {
     const std::string name = CommaLocaleName();
-    ScopedLocale comma(LC_NUMERIC_MASK, name.c_str());
-    ASSERT_TRUE(!name.empty() && comma.Active())
+    // The process's locale, not newlocale's (see above).
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    struct Restore {
+        const std::string& name;
+        ~Restore() { std::setlocale(LC_NUMERIC, name.c_str()); }
+    } restore{previous};
+    ASSERT_TRUE(!name.empty() && std::setlocale(LC_NUMERIC, name.c_str()) != nullptr)
         << "no locale with a comma decimal point, and localedef could not make one (Debian package locales)";
     ASSERT_STREQ(localeconv()->decimal_point, ",");
     char* end = nullptr;
