@@ -4,12 +4,11 @@
 # missing first: the arm64 architecture for dpkg, Debian's cross compiler,
 # qemu-user and the arm64 development packages.
 #
-#   scripts/arm64.sh            # build into build/arm64 and run ctest
+#   scripts/arm64.sh            # preset "arm64": build into build/arm64 and run ctest
 #   JOBS=4 scripts/arm64.sh     # more parallel jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build/arm64
 jobs="${JOBS:-2}"
 
 sudo=""
@@ -26,15 +25,12 @@ scripts/setup.sh crossbuild-essential-arm64 qemu-user nlohmann-json3-dev \
     libjsoncpp-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 android-liblog-dev:arm64
 
 echo "== arm64: configure"
-cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DOLVA_BUILD_BENCHMARKS=OFF \
-    -DOLVA_BUILD_FUZZERS=OFF >/dev/null
+cmake --preset arm64 >/dev/null
 
 echo "== arm64: build"
-cmake --build "$build_dir" -j"$jobs"
+cmake --build --preset arm64 -j"$jobs"
 
 echo "== arm64: test under $(command -v qemu-aarch64)"
-# Emulation is several times slower than native: a generous per-test limit.
-ctest --test-dir "$build_dir" -j"$jobs" --output-on-failure --timeout 600
+# Emulation is several times slower than native: the preset gives each test
+# a generous time limit.
+ctest --preset arm64 -j"$jobs"

@@ -17,19 +17,8 @@ shift
 scripts/setup.sh clang-14 libclang-rt-14-dev
 
 build_dir=build/fuzz
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
-link_flags="-fsanitize=address,undefined"
-
 echo "== fuzz: configure"
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug \
-    -DOLVA_BUILD_FUZZERS=ON \
-    -DOLVA_BUILD_BENCHMARKS=OFF \
-    -DCMAKE_C_FLAGS="$flags" \
-    -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$link_flags" >/dev/null
+cmake --preset fuzz >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -39,7 +28,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 echo "== fuzz: build ${targets[*]}"
-cmake --build "$build_dir" -j"${JOBS:-2}" --target "${targets[@]}"
+cmake --build --preset fuzz -j"${JOBS:-2}" --target "${targets[@]}"
 
 # Seeds from the test fixtures and bundled examples, made afresh each run.
 fuzz/make_seeds.sh "$build_dir/seeds"

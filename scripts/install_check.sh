@@ -64,6 +64,12 @@ find_package_consumer() {
     "$build/olva_consumer_diagnostics"
 }
 
+step "a C-only project configures and runs without nlohmann json"
+cmake -S tests/consumer/c_only -B "$work/consumer_c_only" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON >/dev/null
+cmake --build "$work/consumer_c_only" >/dev/null
+"$work/consumer_c_only/olva_consumer_c_only" "$(find "$prefix" -path '*/olva/libolva_sim_runtime.so')"
+
 step "C consumer with pkg-config"
 pkg_config_consumer "$(dirname "$pc_file")" "$work/consumer_pkg_config"
 step "C and C++ consumers with find_package"
