@@ -77,8 +77,8 @@ const FrameScene& Scene()
 
         // The records building would make, in the library's own registry.
         olva_input& input = *olva_input::getInstance();
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_RIGHT_CONTROLLER] = OLVA_INPUT_TYPE_JOYSTICK;
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_LEFT_CONTROLLER] = OLVA_INPUT_TYPE_JOYSTICK;
+        olva::input::Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
+        olva::input::Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_LEFT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
         static FrameRecords records(input);
 
         struct Binding {

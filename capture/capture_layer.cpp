@@ -192,12 +192,24 @@ int32_t Layer::CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** ru
         if (create != nullptr) {
             m_creating = true;
             m_creatingFrom = settings.runtime;
-            try {
-                result = create(createInfo, runtime);
-            } catch (...) {
-                result = OLVA_RESULT_RUNTIME_FAILURE;
-            }
-            m_creating = false;
+            // Thread cancellation inside the real runtime unwinds through
+            // here: leave the layer as a failed creation leaves it, or the
+            // stale flag would refuse every later creation.
+            struct Cancelled {
+                Layer& layer;
+                bool returned = false;
+                ~Cancelled()
+                {
+                    layer.m_creating = false;
+                    if (!returned) {
+                        std::lock_guard<std::mutex> lock(layer.m_mutex);
+                        layer.CloseLocked();
+                    }
+                }
+            } cancelled{*this};
+            result = CallAtCBoundary(int32_t{OLVA_RESULT_RUNTIME_FAILURE},
+                                     [&]() -> int32_t { return create(createInfo, runtime); });
+            cancelled.returned = true;
         }
         if (result != 0 || runtime == nullptr || *runtime == nullptr) {
             // Nothing to record: the file keeps its header only.

@@ -7,6 +7,7 @@
 
 #include "capture_format.h"
 #include "loader/entry_point_index.h"
+#include "platform/c_boundary.h"
 
 #include <olva/olva_framework.h>
 
@@ -64,18 +65,19 @@ private:
     std::string m_creatingFrom;
 };
 
-// What a forwarder answers when the real runtime's function throws, so that
-// nothing unwinds into the caller: OLVA_RESULT_RUNTIME_FAILURE, false for
-// the boolean function, nothing for the one without a result.
+// What a forwarder answers when the real runtime's function, or the layer
+// itself, throws, so that nothing unwinds into the caller:
+// OLVA_RESULT_RUNTIME_FAILURE, false for the boolean function, nothing for
+// the one without a result.
 template <typename Ret>
-Ret FailureResult()
+constexpr auto FailureResult()
 {
     if constexpr (std::is_same_v<Ret, void>) {
-        return;
+        return NoResult{};
     } else if constexpr (std::is_same_v<Ret, bool>) {
         return false;
     } else {
-        return OLVA_RESULT_RUNTIME_FAILURE;
+        return int32_t{OLVA_RESULT_RUNTIME_FAILURE};
     }
 }
 

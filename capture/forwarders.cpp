@@ -2,7 +2,9 @@
 // entry point table. Each forwards to the real runtime's function of the
 // same name (the table's absent result when it has none, the failure result
 // when it throws); the input questions are recorded on the way, the frame
-// ends at OLVA_WaitFrame and the capture at OLVA_DestroyRuntime.
+// ends at OLVA_WaitFrame and the capture at OLVA_DestroyRuntime. Nothing
+// thrown, by the real runtime or by the layer's own recording, leaves an
+// exported function; thread cancellation goes on through.
 #include "capture_layer.h"
 
 #include <tuple>
@@ -19,19 +21,23 @@ struct Forwarder<E, Ret (*)(Args...)> {
     template <typename Absent>
     static Ret Call(Absent absent, Args... args)
     {
+        return CallAtCBoundary(FailureResult<Ret>(), [&]() -> Ret { return Forward(absent, args...); });
+    }
+
+private:
+    template <typename Absent>
+    static Ret Forward(Absent absent, Args... args)
+    {
         Layer& layer = Layer::Instance();
         // void* to function pointer: exact on every ELF platform (dlsym
         // relies on the same).
         const auto fn = reinterpret_cast<Ret (*)(Args...)>(layer.Real(E));
+        // The real runtime's failure is recorded as its answer.
         auto invoke = [&]() -> Ret {
             if (fn == nullptr) {
                 return absent();
             }
-            try {
-                return fn(args...);
-            } catch (...) {
-                return FailureResult<Ret>();
-            }
+            return CallAtCBoundary(FailureResult<Ret>(), [&]() -> Ret { return fn(args...); });
         };
         const auto a = std::tuple<Args...>(args...);
         if constexpr (E == EntryPoint::OLVA_CreateRuntime) {

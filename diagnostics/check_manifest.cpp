@@ -3,6 +3,7 @@
 
 #include "bindings_judgement.h"
 #include "bindings_model.h"
+#include "platform/c_boundary.h"
 
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ extern "C" int32_t olva_check_manifest(const char* manifestPath, const char* con
     if (manifestPath == nullptr || manifestPath[0] == '\0') {
         return OLVA_RESULT_INVALID_ARGUMENT;
     }
-    try {
+    // Out of memory, or a callback that threw: the check stops.
+    return olva::CallAtCBoundary(int32_t{OLVA_RESULT_RUNTIME_FAILURE}, [&]() -> int32_t {
         std::vector<olva::check::ControllerSetup> setups;
         if (controllerSetup == nullptr) {
             setups = olva::check::DefaultControllerSetups();
@@ -54,7 +56,5 @@ extern "C" int32_t olva_check_manifest(const char* manifestPath, const char* con
             callback(&shown, userData);
         }
         return report.findings.errors();
-    } catch (...) {
-        return OLVA_RESULT_RUNTIME_FAILURE;
-    }
+    });
 }

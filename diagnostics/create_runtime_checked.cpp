@@ -6,6 +6,7 @@
 #include "wording.h"
 
 #include "loader/olva_framework.h"
+#include "platform/c_boundary.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -109,6 +110,52 @@ std::string RuntimeResultMessage(int32_t result)
     return "the runtime library's OLVA_CreateRuntime returned " + std::to_string(result);
 }
 
+// Creates the runtime and names what went wrong (problem stays empty on
+// success). The result is set before the message is built, so it holds
+// even when building the message runs out of memory.
+OLVA_HOLDS_FORCED_UNWIND_CATCH void CreateAndExplain(const OLVA_RuntimeCreateInfo* createInfo, void** runtime,
+                                                    int32_t& result, std::string& problem)
+{
+    const char* text = createInfo->configJson;
+    try {
+        result = OLVA_CreateRuntime(createInfo, runtime);
+        if (result != 0) {
+            problem = RuntimeResultMessage(result);
+        }
+    } catch (const char* thrown) {
+        if (thrown != nullptr && std::strcmp(thrown, olva::kRuntimePathUnreadable) == 0) {
+            result = OLVA_DIAG_CONFIG_NO_RUNTIME_PATH;
+            problem = NoRuntimePathMessage(text);
+        } else if (thrown != nullptr && std::strcmp(thrown, olva::kRuntimeNotOpened) == 0) {
+            result = OLVA_DIAG_RUNTIME_NOT_OPENED;
+            problem = NotOpenedMessage(text);
+        } else {
+            result = OLVA_RESULT_RUNTIME_FAILURE;
+            problem = "OLVA_CreateRuntime failed with an unknown text exception";
+        }
+    } catch (const std::exception& error) {
+        if (HandlingExceptionOf<nlohmann::json::type_error>()) {
+            // Subscripting a top level that is neither object nor null.
+            result = OLVA_DIAG_CONFIG_NOT_OBJECT;
+            problem = std::string("the configuration must be a JSON object with \"olvaruntimepath\", not ") +
+                      Reparse(text).type_name();
+        } else if (HandlingExceptionOf<nlohmann::json::parse_error>()) {
+            result = OLVA_DIAG_CONFIG_INVALID_JSON;
+            problem = "the configuration is not valid JSON (comments are not accepted either): " +
+                      WithoutTag(error.what());
+        } else {
+            result = OLVA_RESULT_RUNTIME_FAILURE;
+            problem = std::string("OLVA_CreateRuntime failed with an exception: ") + error.what();
+        }
+    }
+    OLVA_LET_FORCED_UNWIND_THROUGH
+    catch (...)
+    {
+        result = OLVA_RESULT_RUNTIME_FAILURE;
+        problem = "OLVA_CreateRuntime failed with an exception of unknown type";
+    }
+}
+
 }  // namespace
 
 extern "C" int32_t olva_create_runtime_checked(const OLVA_RuntimeCreateInfo* createInfo, void** runtime,
@@ -120,47 +167,15 @@ extern "C" int32_t olva_create_runtime_checked(const OLVA_RuntimeCreateInfo* cre
                      messageSize);
         return OLVA_RESULT_INVALID_ARGUMENT;
     }
-    const char* text = createInfo->configJson;
     int32_t result = 0;
-    std::string problem;
-    try {
-        try {
-            result = OLVA_CreateRuntime(createInfo, runtime);
-            if (result != 0) {
-                problem = RuntimeResultMessage(result);
-            }
-        } catch (const char* thrown) {
-            if (thrown != nullptr && std::strcmp(thrown, olva::kRuntimePathUnreadable) == 0) {
-                result = OLVA_DIAG_CONFIG_NO_RUNTIME_PATH;
-                problem = NoRuntimePathMessage(text);
-            } else if (thrown != nullptr && std::strcmp(thrown, olva::kRuntimeNotOpened) == 0) {
-                result = OLVA_DIAG_RUNTIME_NOT_OPENED;
-                problem = NotOpenedMessage(text);
-            } else {
-                result = OLVA_RESULT_RUNTIME_FAILURE;
-                problem = "OLVA_CreateRuntime failed with an unknown text exception";
-            }
-        } catch (const std::exception& error) {
-            if (HandlingExceptionOf<nlohmann::json::type_error>()) {
-                // Subscripting a top level that is neither object nor null.
-                result = OLVA_DIAG_CONFIG_NOT_OBJECT;
-                problem = std::string("the configuration must be a JSON object with \"olvaruntimepath\", not ") +
-                          Reparse(text).type_name();
-            } else if (HandlingExceptionOf<nlohmann::json::parse_error>()) {
-                result = OLVA_DIAG_CONFIG_INVALID_JSON;
-                problem = "the configuration is not valid JSON (comments are not accepted either): " +
-                          WithoutTag(error.what());
-            } else {
-                result = OLVA_RESULT_RUNTIME_FAILURE;
-                problem = std::string("OLVA_CreateRuntime failed with an exception: ") + error.what();
-            }
-        } catch (...) {
-            result = OLVA_RESULT_RUNTIME_FAILURE;
-            problem = "OLVA_CreateRuntime failed with an exception of unknown type";
-        }
+    const bool explained = olva::CallAtCBoundary(false, [&] {
+        std::string problem;
+        CreateAndExplain(createInfo, runtime, result, problem);
         WriteMessage(problem, message, messageSize);
-    } catch (...) {
-        // Out of memory while writing the message: the result still holds.
+        return true;
+    });
+    if (!explained) {
+        // Out of memory while naming the problem: the result still holds.
         WriteMessage("out of memory", message, messageSize);
         return result != 0 ? result : OLVA_RESULT_RUNTIME_FAILURE;
     }

@@ -13,6 +13,7 @@
 // answer only their documented results, and a rejected manifest must leave
 // the registry untouched; anything else aborts.
 #include "input/olva_input.h"
+#include "input/registry_inspector.h"
 #include "runtime/test_runtime.h"
 
 #include <olva/olva_framework.h>
@@ -32,6 +33,7 @@
 
 namespace {
 
+using olva::input::Inspector;
 using olva::test::RuntimeState;
 
 void* g_runtime = nullptr;
@@ -164,7 +166,7 @@ std::vector<std::string> DeclaredNames(const Json::Value& manifest, const char* 
 void QueryEveryAction(const std::vector<unsigned long>& sources)
 {
     std::vector<unsigned long> actions;
-    for (const auto& entry : olva_input::getInstance()->m_actionMap) {
+    for (const auto& entry : Inspector::Actions(*olva_input::getInstance())) {
         actions.push_back(reinterpret_cast<unsigned long>(entry.second));
     }
     for (unsigned long action : actions) {
@@ -243,19 +245,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t loaded = OLVA_XrActionManifestPath(g_runtime, manifestPath.c_str());
     Require(Answered(loaded), "undocumented manifest result");
     if (loaded != 0) {
-        Require(registry->m_actionMap.empty() && registry->m_actionSetMap.empty() &&
-                    registry->m_inputValueMap.empty() && registry->m_deviceInputTypes.empty() &&
-                    registry->m_manifest.isNull() && registry->m_bindings.isNull() && !registry->m_actionSetsBuilt,
+        const olva_input& r = *registry;
+        Require(Inspector::Actions(r).empty() && Inspector::ActionSets(r).empty() && Inspector::InputValues(r).empty() &&
+                    Inspector::DeviceInputTypes(r).empty() && Inspector::Manifest(r).isNull() &&
+                    Inspector::Bindings(r).isNull() && !Inspector::ActionSetsBuilt(r),
                 "a rejected manifest changed the registry");
     }
 
     // What an application does next: handles for what the manifest declares
     // and for the four user paths.
-    for (const std::string& name : DeclaredNames(registry->m_manifest, "action_sets")) {
+    for (const std::string& name : DeclaredNames(Inspector::Manifest(*registry), "action_sets")) {
         unsigned long handle = 0;
         OLVA_GetXrActionSetHandle(g_runtime, name.c_str(), &handle);
     }
-    for (const std::string& name : DeclaredNames(registry->m_manifest, "actions")) {
+    for (const std::string& name : DeclaredNames(Inspector::Manifest(*registry), "actions")) {
         unsigned long handle = 0;
         Require(OLVA_GetXrActionHandle(g_runtime, name.c_str(), &handle) == 0 && handle != 0,
                 "an action lookup failed");

@@ -499,8 +499,9 @@ OLVA_API int32_t OLVA_SetSystemSetting(void* runtime, int32_t setting);
  * the process ends; 0 means none. Names and user paths are matched without
  * regard to ASCII letter case.
  *
- * No exception ever leaves these functions, and a call that fails leaves the
- * input state exactly as it was. Null name, output or data pointers give
+ * No exception ever leaves these functions (thread cancellation inside the
+ * runtime still unwinds through), and a call that fails leaves the input
+ * state exactly as it was. Null name, output or data pointers give
  * OLVA_RESULT_INVALID_ARGUMENT and write nothing. Called after the input
  * registry has been destroyed at process exit, they return
  * OLVA_RESULT_UNSUPPORTED (the data queries clear *data first). */

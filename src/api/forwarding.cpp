@@ -8,11 +8,11 @@
 // A C++ exception thrown by the runtime library stops here: unwinding into
 // a C application ends it in terminate, so the call answers
 // OLVA_RESULT_RUNTIME_FAILURE instead (false and nothing for the two entry
-// points without a 32-bit result).
+// points without a 32-bit result). Thread cancellation goes on through.
 #include <olva/olva_framework.h>
 
 #include "loader/olva_framework.h"
-#include "platform/forced_unwind.h"
+#include "platform/c_boundary.h"
 
 #include <string>
 #include <type_traits>
@@ -29,35 +29,28 @@ inline Fn resolve() noexcept
 
 // What an entry point answers when its runtime function threw.
 template <typename Ret>
-Ret RuntimeFailed() noexcept
+constexpr auto RuntimeFailed() noexcept
 {
     if constexpr (std::is_void_v<Ret>) {
-        return;
+        return olva::NoResult{};
     } else if constexpr (std::is_same_v<Ret, bool>) {
         return false;
     } else {
-        return OLVA_RESULT_RUNTIME_FAILURE;
+        return int32_t{OLVA_RESULT_RUNTIME_FAILURE};
     }
 }
 
 }  // namespace
 
-// Thread cancellation must reach the thread's start; everything else the
-// runtime throws is caught.
-#define OLVA_CALL_RUNTIME(ret, call)   \
-    try {                              \
-        return call;                   \
-    }                                  \
-    OLVA_LET_FORCED_UNWIND_THROUGH     \
-    catch (...)                        \
-    {                                  \
-        return RuntimeFailed<ret>();   \
-    }
+// Thread cancellation reaches the thread's start; anything else the runtime
+// throws becomes the entry point's failure result.
+#define OLVA_CALL_RUNTIME(ret, call) \
+    return olva::CallAtCBoundary(RuntimeFailed<ret>(), [&]() -> ret { return call; });
 
 extern "C" {
 
 #define OLVA_ENTRY(ret, name, params, args, absent)                          \
-    OLVA_HOLDS_FORCED_UNWIND_CATCH ret name params                           \
+    ret name params                                                          \
     {                                                                        \
         const auto fn = resolve<olva::EntryPoint::name, olva::PFN_##name>(); \
         if (fn == nullptr) {                                                 \
@@ -70,7 +63,7 @@ extern "C" {
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
 
-OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runtime)
+int32_t OLVA_CreateRuntime(const OLVA_RuntimeCreateInfo* createInfo, void** runtime)
 {
     if (createInfo == nullptr || createInfo->configJson == nullptr) {
         return OLVA_RESULT_INVALID_ARGUMENT;
@@ -79,20 +72,18 @@ OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_CreateRuntime(const OLVA_RuntimeCrea
         return OLVA_RESULT_UNSUPPORTED;  // called from an exit handler after the loader closed the runtime
     }
     olva_framework* loader = olva_framework::GetInstance();
-    try {
-        loader->Init(std::string(createInfo->configJson));
-    } catch (const nlohmann::json::parse_error&) {
-        throw;  // the loader's own failures are this entry point's interface
-    } catch (const nlohmann::json::type_error&) {
-        throw;
-    } catch (const char*) {
-        throw;
-    }
-    OLVA_LET_FORCED_UNWIND_THROUGH
-    catch (...)
-    {
-        // Anything else came out of dlopen: the runtime library's own
-        // static constructors threw.
+    // The loader's own failures are this entry point's interface and leave
+    // as they are; anything else came out of dlopen: the runtime library's
+    // own static constructors threw.
+    using LoaderFailures = olva::LetOut<nlohmann::json::parse_error, nlohmann::json::type_error, const char*>;
+    const bool initialised = olva::CallAtCBoundary(
+        false,
+        [&] {
+            loader->Init(std::string(createInfo->configJson));
+            return true;
+        },
+        LoaderFailures{});
+    if (!initialised) {
         return OLVA_RESULT_RUNTIME_FAILURE;
     }
 
@@ -103,8 +94,7 @@ OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_CreateRuntime(const OLVA_RuntimeCrea
     OLVA_CALL_RUNTIME(int32_t, fn(createInfo, runtime))
 }
 
-OLVA_HOLDS_FORCED_UNWIND_CATCH int32_t OLVA_StartXrFeature(void* runtime, const OLVA_XrFeatureStartInfo* startInfo,
-                                                           void** feature)
+int32_t OLVA_StartXrFeature(void* runtime, const OLVA_XrFeatureStartInfo* startInfo, void** feature)
 {
     using olva::EntryPoint;
     if (startInfo == nullptr) {

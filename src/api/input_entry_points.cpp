@@ -2,33 +2,32 @@
 // member of the same name. This is where exceptions stop: nothing thrown
 // inside the input system (a JSON document of unexpected shape, a failed
 // allocation) may unwind into the application, so any that gets here
-// becomes OLVA_RESULT_INVALID_ARGUMENT. The members themselves keep state
-// unchanged on failure. After the registry is destroyed at exit, calls
-// answer OLVA_RESULT_UNSUPPORTED without touching it.
+// becomes OLVA_RESULT_INVALID_ARGUMENT. Thread cancellation inside the
+// runtime goes on through to the thread's start. The members themselves
+// keep state unchanged on failure. After the registry is destroyed at exit,
+// calls answer OLVA_RESULT_UNSUPPORTED without touching it.
 #include <olva/olva_framework.h>
 
 #include "input/olva_input.h"
+#include "platform/c_boundary.h"
 
 #include <cstring>
 
 namespace {
 
 template <typename Call>
-int32_t Contained(Call&& call) noexcept
+int32_t Contained(Call&& call)
 {
     if (olva_input::isDestroyed()) {
         return OLVA_RESULT_UNSUPPORTED;
     }
-    try {
-        return call(*olva_input::getInstance());
-    } catch (...) {
-        return OLVA_RESULT_INVALID_ARGUMENT;
-    }
+    return olva::CallAtCBoundary(int32_t{OLVA_RESULT_INVALID_ARGUMENT},
+                                 [&]() -> int32_t { return call(*olva_input::getInstance()); });
 }
 
 // The data queries clear their record before any check, this one included.
 template <typename Record, typename Call>
-int32_t ContainedQuery(Record* data, Call&& call) noexcept
+int32_t ContainedQuery(Record* data, Call&& call)
 {
     if (olva_input::isDestroyed() && data != nullptr) {
         std::memset(data, 0, sizeof *data);

@@ -118,13 +118,7 @@ HandView ViewOf(olva_input& input, bool listOfRightHand, const OLVA_XrAction* ac
     view.rightHand = PathIs(value->path, kRightHandPath);
     view.recognised = view.rightHand || PathIs(value->path, kLeftHandPath);
     if (view.recognised && !view.sources->empty()) {
-        // The controller table entry, inserted with input type 0 when absent.
-        OLVA_Device_InputType*& cached = view.rightHand ? input.m_rightInputType : input.m_leftInputType;
-        if (cached == nullptr) {
-            cached = &input.m_deviceInputTypes[view.rightHand ? OLVA_DEVICE_TYPE_RIGHT_CONTROLLER
-                                                               : OLVA_DEVICE_TYPE_LEFT_CONTROLLER];
-        }
-        view.inputType = *cached;
+        view.inputType = input.HandInputType(view.rightHand);
     }
     return view;
 }

@@ -121,6 +121,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 template <typename Record>
 using Registry = std::map<std::string, Record*, std::less<>>;
 
+class Inspector;  // registry_inspector.h: the only outside view of the state
+
 }  // namespace olva::input
 
 class olva_input {
@@ -176,8 +178,22 @@ public:
     void OLVA_UpdateXrActionAnalogData(OLVA_DeviceType device, const OLVA_XrAction* action,
                                        OLVA_XrInputAnalogActionData* data);
 
-    // ---- State, in declaration order. Public so that tests and the checker
-    // tool can inspect it; only the members above change it.
+    // A hand's input type as the digital query reads it: the controller
+    // table entry, inserted with input type 0 when absent, found once and
+    // then reached through a cached pointer. Inline: it is on the frame path.
+    OLVA_Device_InputType HandInputType(bool rightHand)
+    {
+        OLVA_Device_InputType*& cached = rightHand ? m_rightInputType : m_leftInputType;
+        if (cached == nullptr) {
+            cached = &m_deviceInputTypes[rightHand ? OLVA_DEVICE_TYPE_RIGHT_CONTROLLER : OLVA_DEVICE_TYPE_LEFT_CONTROLLER];
+        }
+        return *cached;
+    }
+
+private:
+    friend class olva::input::Inspector;
+
+    // ---- State, changed only by the members above.
     olva::input::Registry<OLVA_XrAction> m_actionMap;
     olva::input::Registry<OLVA_XrActionSet> m_actionSetMap;
     olva::input::Registry<OLVA_XrInputValue> m_inputValueMap;

@@ -38,8 +38,9 @@ struct PolledHand {
 // Reads one hand controller. Every output is preset, so a runtime call that
 // fails without writing (or throws, which the forwarding entry points turn
 // into a failed result) leaves the hand disconnected with empty masks. The
-// runtime is reached through the library's own forwarding entry points.
-void PollHand(void* runtime, OLVA_DeviceType device, OLVA_Device_InputType inputType, PolledHand& hand) noexcept
+// runtime is reached through the library's own forwarding entry points,
+// which let thread cancellation through: so not noexcept.
+void PollHand(void* runtime, OLVA_DeviceType device, OLVA_Device_InputType inputType, PolledHand& hand)
 {
     hand.current = hand.value->current;  // analog slots not read keep last frame's value
 
@@ -78,7 +79,7 @@ void PollHand(void* runtime, OLVA_DeviceType device, OLVA_Device_InputType input
 }
 
 // Shifts the history and stores what was read.
-void Commit(const PolledHand& hand) noexcept
+void Commit(const PolledHand& hand)
 {
     OLVA_XrInputValue& value = *hand.value;
     value.previous = value.current;

@@ -11,11 +11,13 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -355,5 +357,61 @@ TEST_F(CaptureLayer, RecordsOneRuntimeAtATime)
     ASSERT_EQ(capture.frames.size(), 1u);
     EXPECT_EQ(capture.frames[0].waitResult, 0);
 }
+
+#if defined(__GLIBCXX__)
+// Thread cancellation inside the real runtime is not a failure to record:
+// pthread_exit unwinds through the layer to the thread's start, where
+// swallowing it would abort the process. libstdc++ only: glibc's forced
+// unwind does not get through Debian's libc++ even without us, and
+// Android's C library has no cancellation.
+struct OnThread {
+    std::function<void()> call;
+    bool returned = false;
+};
+
+void* RunCall(void* argument)
+{
+    auto* run = static_cast<OnThread*>(argument);
+    run->call();
+    run->returned = true;
+    return nullptr;
+}
+
+// Whether the call returned (false: the thread was unwound).
+bool ReturnsOnThread(std::function<void()> call)
+{
+    OnThread run{std::move(call)};
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, nullptr, RunCall, &run), 0);
+    EXPECT_EQ(pthread_join(thread, nullptr), 0);
+    return run.returned;
+}
+
+TEST_F(CaptureLayer, ThreadExitInsideTheRealRuntimeUnwindsThroughTheLayer)
+{
+    // In creation: the layer is left as a failed creation leaves it.
+    const std::string config = Config(kTestRuntime, file);
+    state->exitsThread[static_cast<std::size_t>(EntryPoint::OLVA_CreateRuntime)] = true;
+    EXPECT_FALSE(ReturnsOnThread([&] {
+        void* created = nullptr;
+        Create(config, &created);
+    }));
+    state->exitsThread[static_cast<std::size_t>(EntryPoint::OLVA_CreateRuntime)] = false;
+    ASSERT_EQ(Create(config, &runtime), 0);
+
+    // In a recorded question: nothing is recorded for it, recording goes on.
+    const auto click = Fn<olva::PFN_OLVA_GetInputClickStates>("OLVA_GetInputClickStates");
+    state->exitsThread[static_cast<std::size_t>(EntryPoint::OLVA_GetInputClickStates)] = true;
+    EXPECT_FALSE(ReturnsOnThread([&] {
+        uint64_t mask = 0;
+        click(runtime, 3, 3, &mask);
+    }));
+    state->exitsThread[static_cast<std::size_t>(EntryPoint::OLVA_GetInputClickStates)] = false;
+    EXPECT_EQ(Fn<olva::PFN_OLVA_WaitFrame>("OLVA_WaitFrame")(runtime, nullptr), 0);
+    const Capture capture = ReadBack();
+    ASSERT_EQ(capture.frames.size(), 1u);
+    EXPECT_EQ(capture.frames[0].entryCount, 0u);
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The examples of docs/ run through the library: the configuration on the
 // simulated runtime, both binding files, and the minimal C runtime.
 #include "docs_fixture.h"
+#include "input/registry_inspector.h"
 #include "loader/olva_framework.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST_F(DocsRuntime, TheConfigurationRunsTheGameOnTheSimulatedRuntime)
     };
     EXPECT_EQ(RunGame(10), expected);
     // Two joystick controllers: the "OLVA_JoyStick" entry's file.
-    EXPECT_EQ(m_input.m_bindings, ReadJson(kDocs + "/examples/bindings_joystick.json"));
+    EXPECT_EQ(olva::input::Inspector::Bindings(m_input), ReadJson(kDocs + "/examples/bindings_joystick.json"));
 }
 
 TEST_F(DocsRuntime, TouchControllersRunTheTouchBindings)
@@ -43,7 +44,7 @@ TEST_F(DocsRuntime, TouchControllersRunTheTouchBindings)
 
     const std::vector<std::string> expected = {"1 jump pressed", "1 turn_left pressed"};
     EXPECT_EQ(RunGame(2), expected);
-    EXPECT_EQ(m_input.m_bindings, ReadJson(kDocs + "/examples/bindings_touch.json"));
+    EXPECT_EQ(olva::input::Inspector::Bindings(m_input), ReadJson(kDocs + "/examples/bindings_touch.json"));
 }
 
 TEST_F(DocsRuntime, TheMinimalRuntimeServesTheInputSystem)
@@ -55,7 +56,7 @@ TEST_F(DocsRuntime, TheMinimalRuntimeServesTheInputSystem)
     const std::vector<std::string> expected = {"0 jump pressed", "0 throttle 0.5", "1 jump released",
                                                "2 jump pressed"};
     EXPECT_EQ(RunGame(3), expected);
-    EXPECT_EQ(m_input.m_bindings, ReadJson(kDocs + "/examples/bindings_joystick.json"));
+    EXPECT_EQ(olva::input::Inspector::Bindings(m_input), ReadJson(kDocs + "/examples/bindings_joystick.json"));
 }
 
 }  // namespace

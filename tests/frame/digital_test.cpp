@@ -14,6 +14,7 @@ namespace olva::test {
 namespace {
 
 using olva::input::Hand;
+using olva::input::Inspector;
 
 struct Outcome {
     int active;
@@ -38,14 +39,14 @@ class DigitalData : public ProcessStateTest {
 protected:
     DigitalData()
     {
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_RIGHT_CONTROLLER] = OLVA_INPUT_TYPE_JOYSTICK;
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_LEFT_CONTROLLER] = OLVA_INPUT_TYPE_JOYSTICK;
+        Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
+        Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_LEFT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
     }
 
     void SetInputType(OLVA_Device_InputType type)
     {
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_RIGHT_CONTROLLER] = type;
-        input.m_deviceInputTypes[OLVA_DEVICE_TYPE_LEFT_CONTROLLER] = type;
+        Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, type);
+        Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_LEFT_CONTROLLER, type);
     }
 
     OLVA_XrInputDigitalActionData Data(const OLVA_XrAction* action, unsigned long inputSource = 0)
@@ -458,21 +459,21 @@ TEST_F(DigitalData, HandComesFromTheInputValuePathByteForByte)
 
 TEST_F(DigitalData, MissingInputTypeIsInsertedAsNone)
 {
-    input.m_deviceInputTypes.clear();
+    Inspector::ClearDeviceInputTypes(input);
     OLVA_XrAction* action = records.Action("boolean");
     action->leftInputValue = Left();  // no sources: nothing looked up
     EXPECT_EQ(Query(action), (Outcome{0, 0, 0, Left()}));
-    EXPECT_TRUE(input.m_deviceInputTypes.empty());
+    EXPECT_TRUE(Inspector::DeviceInputTypes(input).empty());
 
     records.Bind(action, Hand::Left, "/input/trigger", "click");
     records.left->current.clickStates = 0x100;
     EXPECT_EQ(Query(action), (Outcome{1, 0, 0, Left()}));
-    ASSERT_EQ(input.m_deviceInputTypes.count(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), 1u);
-    EXPECT_EQ(input.m_deviceInputTypes.at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), OLVA_INPUT_TYPE_NONE);
-    EXPECT_EQ(input.m_deviceInputTypes.count(OLVA_DEVICE_TYPE_RIGHT_CONTROLLER), 0u);
+    ASSERT_EQ(Inspector::DeviceInputTypes(input).count(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), 1u);
+    EXPECT_EQ(Inspector::DeviceInputTypes(input).at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), OLVA_INPUT_TYPE_NONE);
+    EXPECT_EQ(Inspector::DeviceInputTypes(input).count(OLVA_DEVICE_TYPE_RIGHT_CONTROLLER), 0u);
 
     // A type written later into the same entry is seen.
-    input.m_deviceInputTypes[OLVA_DEVICE_TYPE_LEFT_CONTROLLER] = OLVA_INPUT_TYPE_JOYSTICK;
+    Inspector::SetDeviceInputType(input, OLVA_DEVICE_TYPE_LEFT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
     EXPECT_EQ(Query(action), (Outcome{1, 1, 1, Left()}));
 }
 

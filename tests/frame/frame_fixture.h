@@ -6,6 +6,7 @@
 
 #include "input/digital_rules.h"
 #include "input/olva_input.h"
+#include "input/registry_inspector.h"
 
 #include <olva/olva_framework.h>
 
@@ -31,7 +32,7 @@ public:
     {
         OLVA_XrInputValue* value = olva::input::NewInputValue();
         value->path = path;
-        m_input.m_inputValueMap[olva::input::LowerKey(path)] = value;
+        olva::input::Inspector::AddInputValue(m_input, olva::input::LowerKey(path), value);
         return value;
     }
 

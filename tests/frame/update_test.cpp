@@ -15,6 +15,8 @@
 namespace olva::test {
 namespace {
 
+using olva::input::Inspector;
+
 class FrameUpdate : public ProcessStateTest {
 protected:
     FrameUpdate()
@@ -25,7 +27,7 @@ protected:
 
     void SetController(OLVA_DeviceType device, OLVA_Device_InputType inputType)
     {
-        input.m_deviceInputTypes[device] = inputType;
+        Inspector::SetDeviceInputType(input, device, inputType);
     }
 
     // Every analog input id of a device configured and readable.
@@ -115,7 +117,7 @@ TEST_F(FrameUpdate, PollsRightThenLeftAndNeverTheGamepad)
 
     ASSERT_EQ(Update(), 0);
     EXPECT_EQ(TakeCalls(), Concat(FullPoll(3, 2, 5, 4, 3), FullPoll(4, 3, 9, 8, 7)));
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
 
     // The same every frame.
     ASSERT_EQ(Update(), 0);
@@ -267,14 +269,14 @@ TEST_F(FrameUpdate, NullRuntimeChangesNothing)
 {
     SetController(OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
     EXPECT_EQ(input.OLVA_UpdateXrActionState(nullptr, nullptr, 0, 0), OLVA_RESULT_INVALID_RUNTIME);
-    EXPECT_FALSE(input.m_actionSetsBuilt);
+    EXPECT_FALSE(Inspector::ActionSetsBuilt(input));
     EXPECT_FALSE(records.right->currentValid);
     EXPECT_TRUE(TakeCalls().empty());
 
     // Its other arguments are never read.
     OLVA_XrActiveActionSet* garbage = reinterpret_cast<OLVA_XrActiveActionSet*>(uintptr_t{0x10});
     EXPECT_EQ(input.OLVA_UpdateXrActionState(runtime, garbage, 0xFFFFFFFFu, 5), 0);
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
     EXPECT_TRUE(records.right->currentValid);
 }
 
@@ -283,19 +285,22 @@ TEST_F(FrameUpdate, FailedBuildPollsNothingAndIsRetried)
     SetController(OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, OLVA_INPUT_TYPE_JOYSTICK);
     OLVA_XrActionSet* set = olva::input::NewActionSet();
     set->name = "/actions/game";
-    input.m_actionSetMap[set->name] = set;
+    Inspector::AddActionSet(input, set->name, set);
     Json::Value sources(Json::objectValue);  // sources must be a list
     sources["first"] = Json::Value(Json::objectValue);
-    input.m_bindings["bindings"]["/actions/game"]["sources"] = sources;
+    Json::Value bindings;
+    bindings["bindings"]["/actions/game"]["sources"] = sources;
+    Inspector::SetBindings(input, bindings);
 
     EXPECT_EQ(Update(), OLVA_RESULT_INVALID_ARGUMENT);
-    EXPECT_FALSE(input.m_actionSetsBuilt);
+    EXPECT_FALSE(Inspector::ActionSetsBuilt(input));
     EXPECT_TRUE(TakeCalls().empty());
     EXPECT_FALSE(records.right->currentValid);
 
-    input.m_bindings["bindings"]["/actions/game"]["sources"] = Json::Value(Json::arrayValue);
+    bindings["bindings"]["/actions/game"]["sources"] = Json::Value(Json::arrayValue);
+    Inspector::SetBindings(input, bindings);
     EXPECT_EQ(Update(), 0);
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
     EXPECT_TRUE(records.right->currentValid);
 }
 

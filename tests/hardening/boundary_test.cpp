@@ -277,37 +277,83 @@ TEST_F(Boundary, RuntimeExceptionsStayInTheLibrary)
 
 #if defined(__GLIBCXX__)
 // Thread cancellation is not a runtime failure: pthread_exit inside the
-// runtime unwinds the calling thread through the forwarder to its start,
-// where swallowing it would abort the process. libstdc++ only: glibc's
-// forced unwind does not get through Debian's libc++ even without us (a
-// five-line program that calls pthread_exit crashes), and Android's C
-// library has no cancellation.
+// runtime unwinds the calling thread through the forwarder, and through the
+// input entry points above it, to its start, where swallowing it would abort
+// the process. libstdc++ only: glibc's forced unwind does not get through
+// Debian's libc++ even without us (a five-line program that calls
+// pthread_exit crashes), and Android's C library has no cancellation.
 struct ThreadOutcome {
+    void (*call)(void* runtime) = nullptr;
+    void* runtime = nullptr;
     bool returned = false;
     bool unwound = false;
 };
 
-static void* CallWaitFrameOnThread(void* argument)
+static void* CallOnThread(void* argument)
 {
     auto* outcome = static_cast<ThreadOutcome*>(argument);
     struct MarkUnwound {
         ThreadOutcome* outcome;
         ~MarkUnwound() { outcome->unwound = true; }
     } mark{outcome};
-    OLVA_WaitFrame(nullptr, nullptr);
+    outcome->call(outcome->runtime);
     outcome->returned = true;
     return nullptr;
+}
+
+static ThreadOutcome RunOnThread(void (*call)(void* runtime), void* runtime)
+{
+    ThreadOutcome outcome{call, runtime};
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, nullptr, CallOnThread, &outcome), 0);
+    EXPECT_EQ(pthread_join(thread, nullptr), 0);
+    return outcome;
 }
 
 TEST_F(Boundary, ThreadExitInsideTheRuntimeUnwindsThroughTheForwarder)
 {
     state->exitsThread[IndexOf(Entry::OLVA_WaitFrame)] = true;
-    ThreadOutcome outcome;
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, nullptr, CallWaitFrameOnThread, &outcome), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    const ThreadOutcome outcome = RunOnThread([](void*) { OLVA_WaitFrame(nullptr, nullptr); }, nullptr);
     EXPECT_FALSE(outcome.returned);
     EXPECT_TRUE(outcome.unwound);
+}
+
+// The same through an input entry point whose runtime call exits the
+// thread: the unwind leaves the input state as a failed call leaves it.
+TEST_F(Boundary, ThreadExitInsideTheRuntimeUnwindsThroughTheInputEntryPoints)
+{
+    struct Row {
+        const char* what;
+        Entry exits;
+        void (*call)(void* runtime);
+    };
+    const Row rows[] = {
+        {"update, connection poll", Entry::OLVA_IsDeviceConnected,
+         [](void* r) { OLVA_UpdateXrActionState(r, nullptr, 0, 0); }},
+        {"update, analog poll", Entry::OLVA_GetInputAnalogState,
+         [](void* r) { OLVA_UpdateXrActionState(r, nullptr, 0, 0); }},
+        {"manifest load, device query", Entry::OLVA_GetSupportedDevices,
+         [](void* r) { OLVA_XrActionManifestPath(r, kManifest); }},
+    };
+    OLVA_Vector2f& leftTrigger = state->devices[OLVA_DEVICE_TYPE_LEFT_CONTROLLER].analog[8];
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        leftTrigger = {0.25f, 0.0f};  // 0.75 when last polled
+        state->exitsThread[IndexOf(row.exits)] = true;
+        const ThreadOutcome outcome = RunOnThread(row.call, runtime);
+        state->exitsThread[IndexOf(row.exits)] = false;
+        EXPECT_FALSE(outcome.returned);
+        EXPECT_TRUE(outcome.unwound);
+
+        OLVA_XrInputAnalogActionData analog{};
+        EXPECT_EQ(OLVA_GetXrActionAnalogData(runtime, squeeze, &analog, 0, leftHand), 0);
+        EXPECT_EQ(analog.x, 0.75f);
+        ASSERT_EQ(OLVA_UpdateXrActionState(runtime, nullptr, 0, 0), 0);
+        EXPECT_EQ(OLVA_GetXrActionAnalogData(runtime, squeeze, &analog, 0, leftHand), 0);
+        EXPECT_EQ(analog.x, 0.25f);
+        leftTrigger = {0.75f, 0.0f};
+        ASSERT_EQ(OLVA_UpdateXrActionState(runtime, nullptr, 0, 0), 0);
+    }
 }
 #endif
 

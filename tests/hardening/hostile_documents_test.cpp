@@ -23,6 +23,7 @@ namespace olva::test {
 namespace {
 
 namespace fs = std::filesystem;
+using input::Inspector;
 
 // A scratch directory, removed with everything in it.
 class ScratchDirectory {
@@ -139,7 +140,7 @@ TEST_F(HostileDocuments, ABindingFileThatIsNotARegularFileReadsAsEmptyAndLoads)
         const std::string manifest = m_scratch.Write("manifest.json", Manifest(url));
         EXPECT_EQ(LoadWithoutBlocking(m_runtime, manifest, m_scratch.Path("binding_fifo")), 0);
         const olva_input& input = *olva_input::getInstance();
-        EXPECT_TRUE(input.m_bindings.isObject() && input.m_bindings.empty());
+        EXPECT_TRUE(Inspector::Bindings(input).isObject() && Inspector::Bindings(input).empty());
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(HostileDocuments, PathsBeyondTheSystemLimitsAreFilesThatCannotBeOpened)
         SCOPED_TRACE("binding URL beyond NAME_MAX: an empty binding document");
         EXPECT_EQ(OLVA_XrActionManifestPath(m_runtime, m_scratch.Write("manifest.json", Manifest(longComponent)).c_str()),
                   0);
-        EXPECT_TRUE(olva_input::getInstance()->m_bindings.empty());
+        EXPECT_TRUE(Inspector::Bindings(*olva_input::getInstance()).empty());
     }
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 // Each test starts with an empty registry, cleared edge flags and zeroed
 // test runtime control blocks, and leaves them so.
+using input::Inspector;
 using ActionSetBuilding = ProcessStateTest;
 
 const std::string kThreeKinds = DataPath("three_kinds/manifest.json");
@@ -76,7 +77,7 @@ TEST_F(ActionSetBuilding, SetsSourcesAndInputKeysInOrder)
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);
     olva_input& input = *olva_input::getInstance();
     ASSERT_EQ(input.OLVA_BuildAllXrActionSets(runtime), 0);
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
 
     const unsigned long left = Hand(runtime, "/user/hand/left");
     const unsigned long right = Hand(runtime, "/user/hand/right");
@@ -117,15 +118,15 @@ TEST_F(ActionSetBuilding, SetsSourcesAndInputKeysInOrder)
 
     // A head source creates its action, with no sources and no hands; its
     // boolean threshold is never read.
-    ASSERT_EQ(input.m_actionMap.count("/actions/main/in/head_only"), 1u);
-    const auto* head = input.m_actionMap.at("/actions/main/in/head_only");
+    ASSERT_EQ(Inspector::Actions(input).count("/actions/main/in/head_only"), 1u);
+    const auto* head = Inspector::Actions(input).at("/actions/main/in/head_only");
     EXPECT_EQ(head->type, "<unset>");
     EXPECT_TRUE(head->leftSources.empty() && head->rightSources.empty());
     EXPECT_EQ(head->leftInputValue | head->rightInputValue, 0u);
 
     // Keys other than the eight, and sets under a key in capitals, are not built.
-    EXPECT_EQ(input.m_actionMap.count("/actions/main/in/never"), 0u);
-    EXPECT_EQ(input.m_actionMap.count("/actions/main/in/wrong_case_set"), 0u);
+    EXPECT_EQ(Inspector::Actions(input).count("/actions/main/in/never"), 0u);
+    EXPECT_EQ(Inspector::Actions(input).count("/actions/main/in/wrong_case_set"), 0u);
 
     // Building happens once.
     ASSERT_EQ(input.OLVA_BuildAllXrActionSets(runtime), 0);
@@ -137,9 +138,9 @@ TEST_F(ActionSetBuilding, OddButReadableDocumentsStillLoadAndBuild)
     void* runtime = CreateRuntime();
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, DataPath("accepted/manifest.json").c_str()), 0);
     olva_input& input = *olva_input::getInstance();
-    ASSERT_EQ(input.m_actionSetMap.size(), 2u);
-    EXPECT_EQ(input.m_actionSetMap.at("/actions/odd")->usage, "3");
-    EXPECT_EQ(input.m_actionSetMap.at("7")->usage, "");
+    ASSERT_EQ(Inspector::ActionSets(input).size(), 2u);
+    EXPECT_EQ(Inspector::ActionSets(input).at("/actions/odd")->usage, "3");
+    EXPECT_EQ(Inspector::ActionSets(input).at("7")->usage, "");
     ASSERT_EQ(input.OLVA_BuildAllXrActionSets(runtime), 0);
 
     const auto* dup = RecordOf<OLVA_XrAction>(Handle(runtime, "DUP"));
@@ -171,7 +172,7 @@ TEST_F(ActionSetBuilding, AFailedBuildAttachesNothingAndCanBeRetried)
     for (const char* name : {"/actions/a", "/actions/b"}) {
         OLVA_XrActionSet* set = input::NewActionSet();
         set->name = name;
-        input.m_actionSetMap[name] = set;
+        Inspector::AddActionSet(input, name, set);
     }
     unsigned long shared = 0;
     ASSERT_EQ(input.OLVA_GetXrActionHandle(runtime, "shared", &shared), 0);
@@ -185,7 +186,9 @@ TEST_F(ActionSetBuilding, AFailedBuildAttachesNothingAndCanBeRetried)
                                     "inputs": {"click": {"output": "shared"}}}]}}})";
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    ASSERT_TRUE(reader->parse(text, text + std::strlen(text), &input.m_bindings, nullptr));
+    Json::Value bindings;
+    ASSERT_TRUE(reader->parse(text, text + std::strlen(text), &bindings, nullptr));
+    Inspector::SetBindings(input, bindings);
 
     const RegistryState before = RegistryState::Of(input);
     EXPECT_EQ(input.OLVA_BuildAllXrActionSets(runtime), OLVA_RESULT_INVALID_ARGUMENT);
@@ -194,13 +197,14 @@ TEST_F(ActionSetBuilding, AFailedBuildAttachesNothingAndCanBeRetried)
     EXPECT_TRUE(action->leftSources.empty() && action->rightSources.empty());
     EXPECT_EQ(action->leftInputValue | action->rightInputValue, 0u);
 
-    input.m_bindings["bindings"]["/actions/b"]["sources"][0]["parameters"]["click_activate_threshold"] = "0.5";
+    bindings["bindings"]["/actions/b"]["sources"][0]["parameters"]["click_activate_threshold"] = "0.5";
+    Inspector::SetBindings(input, bindings);
     ASSERT_EQ(input.OLVA_BuildAllXrActionSets(runtime), 0);
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
     ASSERT_EQ(action->rightSources.size(), 1u);
     ASSERT_EQ(action->leftSources.size(), 1u);
     EXPECT_DOUBLE_EQ(action->leftSources[0]->clickActivateThreshold, 0.5);
-    EXPECT_EQ(input.m_actionMap.at("fresh")->rightSources.size(), 1u);
+    EXPECT_EQ(Inspector::Actions(input).at("fresh")->rightSources.size(), 1u);
 }
 
 TEST_F(ActionSetBuilding, SetsLoadedAfterTheFirstBuildAreNeverBuilt)
@@ -208,7 +212,7 @@ TEST_F(ActionSetBuilding, SetsLoadedAfterTheFirstBuildAreNeverBuilt)
     void* runtime = CreateRuntime();
     olva_input& input = *olva_input::getInstance();
     ASSERT_EQ(input.OLVA_BuildAllXrActionSets(runtime), 0);
-    EXPECT_TRUE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
 
     Report(StateOf(kFullRuntime), {3, 0, 0});
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);

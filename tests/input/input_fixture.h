@@ -3,6 +3,7 @@
 #pragma once
 
 #include "input/olva_input.h"
+#include "input/registry_inspector.h"
 #include "support/process_state.h"
 #include "support/runtime_fixture.h"
 
@@ -49,9 +50,11 @@ struct RegistryState {
 
     static RegistryState Of(const olva_input& input)
     {
-        return RegistryState{input.m_actionMap,       input.m_actionSetMap, input.m_inputValueMap,
-                             input.m_actionSetsBuilt, input.m_manifest,     input.m_bindings,
-                             input.m_deviceInputTypes};
+        using olva::input::Inspector;
+        return RegistryState{Inspector::Actions(input),         Inspector::ActionSets(input),
+                             Inspector::InputValues(input),     Inspector::ActionSetsBuilt(input),
+                             Inspector::Manifest(input),        Inspector::Bindings(input),
+                             Inspector::DeviceInputTypes(input)};
     }
     bool operator==(const RegistryState& other) const
     {

@@ -36,6 +36,7 @@ namespace {
 
 // Each test starts with an empty registry, cleared edge flags and zeroed
 // test runtime control blocks, and leaves them so.
+using input::Inspector;
 using InputSourceLookup = ProcessStateTest;
 using ActionSetLookup = ProcessStateTest;
 using ActionLookup = ProcessStateTest;
@@ -66,7 +67,7 @@ TEST_F(InputSourceLookup, FourUserPathsIgnoringCase)
         EXPECT_EQ(OLVA_GetXrInputSourceHandle(runtime, path, &handle), OLVA_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(handle, 99u);
     }
-    EXPECT_EQ(olva_input::getInstance()->m_inputValueMap.size(), 4u);
+    EXPECT_EQ(Inspector::InputValues(*olva_input::getInstance()).size(), 4u);
 }
 
 TEST_F(InputSourceLookup, APresentKeyIsFoundWithoutAllocating)
@@ -118,7 +119,7 @@ TEST_F(ActionSetLookup, DemoSetsUntilAManifestDeclaresSets)
     unsigned long main = 0;
     ASSERT_EQ(OLVA_GetXrActionSetHandle(runtime, "/actions/main", &main), 0);
     EXPECT_EQ(RecordOf<OLVA_XrActionSet>(main)->usage, "leftright");
-    EXPECT_EQ(olva_input::getInstance()->m_actionSetMap.count("/actions/undeclared"), 0u);
+    EXPECT_EQ(Inspector::ActionSets(*olva_input::getInstance()).count("/actions/undeclared"), 0u);
 }
 
 TEST_F(ActionLookup, DeclaredNamesAndTypes)
@@ -179,7 +180,7 @@ TEST_F(ActionLookup, LongNamesFoldLikeShortOnes)
     ASSERT_EQ(OLVA_GetXrActionHandle(runtime, lower.c_str(), &second), 0);
     EXPECT_EQ(first, second);
     EXPECT_EQ(RecordOf<OLVA_XrAction>(first)->name, lower);
-    EXPECT_EQ(olva_input::getInstance()->m_actionMap.count(lower), 1u);
+    EXPECT_EQ(Inspector::Actions(*olva_input::getInstance()).count(lower), 1u);
 }
 
 TEST_F(Lookups, NullNameOrOutputIsInvalidAndCreatesNothing)
@@ -196,7 +197,8 @@ TEST_F(Lookups, NullNameOrOutputIsInvalidAndCreatesNothing)
     EXPECT_EQ(OLVA_GetXrActionHandle(nullptr, nullptr, nullptr), OLVA_RESULT_INVALID_RUNTIME);
     EXPECT_EQ(handle, 5u);
     const olva_input& input = *olva_input::getInstance();
-    EXPECT_TRUE(input.m_actionMap.empty() && input.m_actionSetMap.empty() && input.m_inputValueMap.empty());
+    EXPECT_TRUE(Inspector::Actions(input).empty() && Inspector::ActionSets(input).empty() &&
+                Inspector::InputValues(input).empty());
 }
 
 }  // namespace

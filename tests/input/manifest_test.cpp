@@ -19,6 +19,7 @@ namespace {
 
 // Each test starts with an empty registry, cleared edge flags and zeroed
 // test runtime control blocks, and leaves them so.
+using input::Inspector;
 using ManifestLoading = ProcessStateTest;
 using InputEntryPoints = ProcessStateTest;
 
@@ -61,8 +62,8 @@ TEST_F(ManifestLoading, SelectsTheBindingByWhatTheControllersReport)
         Report(state, row.controllers);
         olva_input input;
         ASSERT_EQ(input.OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);
-        EXPECT_EQ(input.m_bindings["kind"].asString(), row.kind);
-        EXPECT_EQ(input.m_deviceInputTypes, row.table);
+        EXPECT_EQ(Inspector::Bindings(input)["kind"].asString(), row.kind);
+        EXPECT_EQ(Inspector::DeviceInputTypes(input), row.table);
     }
 }
 
@@ -75,8 +76,8 @@ TEST_F(ManifestLoading, AnInputTypeThatIsNeverWrittenCountsAsOther)
 
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);
     const olva_input& input = *olva_input::getInstance();
-    EXPECT_EQ(input.m_deviceInputTypes.at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), OLVA_INPUT_TYPE_OTHER);
-    EXPECT_EQ(input.m_bindings["kind"].asString(), "touch");
+    EXPECT_EQ(Inspector::DeviceInputTypes(input).at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), OLVA_INPUT_TYPE_OTHER);
+    EXPECT_EQ(Inspector::Bindings(input)["kind"].asString(), "touch");
 }
 
 TEST_F(ManifestLoading, RegistersActionSetsUnderLowerCaseNames)
@@ -86,11 +87,11 @@ TEST_F(ManifestLoading, RegistersActionSetsUnderLowerCaseNames)
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);
 
     const olva_input& input = *olva_input::getInstance();
-    ASSERT_EQ(input.m_actionSetMap.size(), 2u);
-    const OLVA_XrActionSet* main = input.m_actionSetMap.at("/actions/main");
+    ASSERT_EQ(Inspector::ActionSets(input).size(), 2u);
+    const OLVA_XrActionSet* main = Inspector::ActionSets(input).at("/actions/main");
     EXPECT_EQ(main->name, "/actions/main");
     EXPECT_EQ(main->usage, "leftright");
-    EXPECT_EQ(input.m_actionSetMap.at("/actions/aux")->usage, "single");
+    EXPECT_EQ(Inspector::ActionSets(input).at("/actions/aux")->usage, "single");
 
     unsigned long handle = 0;
     ASSERT_EQ(OLVA_GetXrActionSetHandle(runtime, "/ACTIONS/MAIN", &handle), 0);
@@ -102,15 +103,16 @@ TEST_F(ManifestLoading, TheBindingUrlAlwaysFollowsTheDirectoryAndASlash)
     void* runtime = CreateRuntime();
     olva_input leading;
     ASSERT_EQ(leading.OLVA_XrActionManifestPath(runtime, DataPath("leading_slash/manifest.json").c_str()), 0);
-    EXPECT_EQ(leading.m_bindings["kind"].asString(), "leading slash");  // read from ".../leading_slash//binding.json"
+    // Read from ".../leading_slash//binding.json".
+    EXPECT_EQ(Inspector::Bindings(leading)["kind"].asString(), "leading slash");
 
     // Without a separator the binding path is "/joystick.json", not one next
     // to the manifest: it does not open and reads as an empty object.
     ASSERT_EQ(chdir(DataPath("three_kinds").c_str()), 0);
     olva_input bare;
     ASSERT_EQ(bare.OLVA_XrActionManifestPath(runtime, "manifest.json"), 0);
-    EXPECT_EQ(bare.m_bindings, Json::Value(Json::objectValue));
-    EXPECT_EQ(bare.m_actionSetMap.size(), 2u);
+    EXPECT_EQ(Inspector::Bindings(bare), Json::Value(Json::objectValue));
+    EXPECT_EQ(Inspector::ActionSets(bare).size(), 2u);
 }
 
 TEST_F(ManifestLoading, UnusableDocumentsFailAndChangeNothing)
@@ -193,7 +195,7 @@ TEST_F(ManifestLoading, AFailingDeviceQueryIsPassedOnAndKeepsOnlyTheManifest)
 
     Json::Value manifest;
     ASSERT_EQ(input::ReadJsonDocument(kThreeKinds, manifest), input::ReadStatus::Parsed);
-    EXPECT_EQ(input.m_manifest, manifest);
+    EXPECT_EQ(Inspector::Manifest(input), manifest);
     before.manifest = manifest;
     EXPECT_TRUE(RegistryState::Of(input) == before);
 }
@@ -214,15 +216,15 @@ TEST_F(ManifestLoading, ASecondLoadKeepsHandlesRecordsAndTheBuiltFlag)
     const std::size_t rightSources = RecordOf<OLVA_XrAction>(action)->rightSources.size();
     ASSERT_GT(rightSources, 0u);
     // The frame path keeps pointers into the controller table.
-    const OLVA_Device_InputType* leftType = &input.m_deviceInputTypes.at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER);
+    const OLVA_Device_InputType* leftType = &Inspector::DeviceInputTypes(input).at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER);
 
     Report(state, {2, 2, 0});
     ASSERT_EQ(OLVA_XrActionManifestPath(runtime, kThreeKinds.c_str()), 0);
 
-    EXPECT_TRUE(input.m_actionSetsBuilt);
-    EXPECT_EQ(&input.m_deviceInputTypes.at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), leftType);
+    EXPECT_TRUE(Inspector::ActionSetsBuilt(input));
+    EXPECT_EQ(&Inspector::DeviceInputTypes(input).at(OLVA_DEVICE_TYPE_LEFT_CONTROLLER), leftType);
     EXPECT_EQ(*leftType, OLVA_INPUT_TYPE_TOUCH);
-    EXPECT_EQ(input.m_bindings["kind"].asString(), "touch");
+    EXPECT_EQ(Inspector::Bindings(input)["kind"].asString(), "touch");
 
     // The set's name now maps to a new record; the old one lives on.
     unsigned long setAgain = 0;
@@ -257,8 +259,9 @@ TEST_F(InputEntryPoints, NullRuntimeGivesInvalidRuntimeEverywhereAndChangesNothi
 
     EXPECT_EQ(handle, 77u);
     EXPECT_TRUE(RegistryState::Of(input) == before);
-    EXPECT_TRUE(input.m_actionMap.empty() && input.m_actionSetMap.empty() && input.m_inputValueMap.empty());
-    EXPECT_FALSE(input.m_actionSetsBuilt);
+    EXPECT_TRUE(Inspector::Actions(input).empty() && Inspector::ActionSets(input).empty() &&
+                Inspector::InputValues(input).empty());
+    EXPECT_FALSE(Inspector::ActionSetsBuilt(input));
     EXPECT_EQ(StateOf(kFullRuntime)->logSize, 0u);
 }
 

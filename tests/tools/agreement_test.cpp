@@ -8,6 +8,7 @@
 #include "tool_process.h"
 
 #include "input/olva_input.h"
+#include "input/registry_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,12 @@ void ExpectCheckerAgreesWithLibrary(void* runtime, const std::string& manifest)
     ASSERT_EQ(report.at("binding_files").size(), 1u);
     const nlohmann::json& actions = report.at("binding_files")[0].at("actions");
 
-    ASSERT_EQ(library.m_actionMap.size(), actions.size()) << actions.dump(2);
+    ASSERT_EQ(olva::input::Inspector::Actions(library).size(), actions.size()) << actions.dump(2);
     for (const nlohmann::json& reported : actions) {
         const std::string name = reported.at("name");
         SCOPED_TRACE(name);
-        const auto found = library.m_actionMap.find(olva::input::LowerKey(name));
-        ASSERT_NE(found, library.m_actionMap.end());
+        const auto found = olva::input::Inspector::Actions(library).find(olva::input::LowerKey(name));
+        ASSERT_NE(found, olva::input::Inspector::Actions(library).end());
         const OLVA_XrAction& action = *found->second;
         EXPECT_EQ(action.name, name);
         EXPECT_EQ(action.type, reported.at("type"));
