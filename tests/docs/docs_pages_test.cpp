@@ -73,7 +73,8 @@ std::vector<FencedBlock> FencedBlocks(const fs::path& page)
 
 // The pages whose JSON examples must all be files of docs/examples.
 const std::set<std::string> kPagesWithFileExamples = {"file-formats.md", "coming-from-openxr.md",
-                                                       "writing-a-runtime.md", "building-for-android.md"};
+                                                       "writing-a-runtime.md", "building-for-android.md",
+                                                       "first-app.md"};
 
 TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
 {
@@ -100,9 +101,11 @@ TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
     for (const std::string& page : kPagesWithFileExamples) {
         EXPECT_EQ(pages.count(page), 1u) << page;
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(kDocs + "/examples")) {
-        const std::string name = "examples/" + entry.path().filename().string();
-        EXPECT_EQ(shown.count(name), 1u) << name << " is shown in no page";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kDocs + "/examples")) {
+        if (!entry.is_directory()) {
+            const std::string name = fs::relative(entry.path(), kDocs).generic_string();
+            EXPECT_EQ(shown.count(name), 1u) << name << " is shown in no page";
+        }
     }
 }
 
