@@ -72,9 +72,9 @@ std::vector<FencedBlock> FencedBlocks(const fs::path& page)
 }
 
 // The pages whose JSON examples must all be files of docs/examples.
-const std::set<std::string> kPagesWithFileExamples = {"file-formats.md", "coming-from-openxr.md",
-                                                       "writing-a-runtime.md", "building-for-android.md",
-                                                       "first-app.md"};
+const std::set<std::string> kPagesWithFileExamples = {
+    "file-formats.md",     "coming-from-openxr.md",  "writing-a-runtime.md",    "building-for-android.md",
+    "first-app.md",        "tools.md",               "install-and-packaging.md", "building-and-options.md"};
 
 TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
 {
