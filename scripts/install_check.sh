@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks the README's install steps from the outside: builds the "install"
-# preset, installs it into a scratch prefix other than the configured one,
-# then builds applications against that prefix and runs them on the
-# installed simulated runtime: a C program with pkg-config, a C and a C++
-# program with find_package. It moves the prefix and builds again, to show
-# the package files are relocatable, and checks that the pkg-config file
-# writes an absolute library folder as it is.
+# Checks the install steps of docs/install-and-packaging.md from the outside:
+# builds the "install" preset, installs it into a scratch prefix other than
+# the configured one, then builds applications against that prefix and runs
+# them on the installed simulated runtime: a C program with pkg-config, a C
+# and a C++ program with find_package. It moves the prefix and builds again,
+# to show the package files are relocatable, and checks that the pkg-config
+# file writes an absolute library folder as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -72,8 +72,9 @@ std::vector<FencedBlock> FencedBlocks(const fs::path& page)
 }
 
 // The pages whose JSON examples must all be files of docs/examples.
-const std::set<std::string> kPagesWithFileExamples = {"file-formats.md", "coming-from-openxr.md",
-                                                       "writing-a-runtime.md", "building-for-android.md"};
+const std::set<std::string> kPagesWithFileExamples = {
+    "file-formats.md",     "coming-from-openxr.md",  "writing-a-runtime.md",    "building-for-android.md",
+    "first-app.md",        "tools.md",               "install-and-packaging.md", "building-and-options.md"};
 
 TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
 {
@@ -100,9 +101,11 @@ TEST(DocsExamples, BlocksNamingAFileShowItVerbatim)
     for (const std::string& page : kPagesWithFileExamples) {
         EXPECT_EQ(pages.count(page), 1u) << page;
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(kDocs + "/examples")) {
-        const std::string name = "examples/" + entry.path().filename().string();
-        EXPECT_EQ(shown.count(name), 1u) << name << " is shown in no page";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kDocs + "/examples")) {
+        if (!entry.is_directory()) {
+            const std::string name = fs::relative(entry.path(), kDocs).generic_string();
+            EXPECT_EQ(shown.count(name), 1u) << name << " is shown in no page";
+        }
     }
 }
 
@@ -171,27 +174,92 @@ std::set<std::string> AnchorsOf(const std::string& pagePath)
     return anchors;
 }
 
-// Links between the pages land on a heading that exists, and links into
-// examples/ on a file that exists. (A page that is not in docs/ yet is not
-// judged.)
+// The pages a reader follows links through: every page of docs/, the README
+// and CONTRIBUTING.md, each path relative to the repository root.
+std::vector<std::string> LinkedPages()
+{
+    std::vector<std::string> pages = {"README.md", "CONTRIBUTING.md"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(kDocs)) {
+        if (entry.path().extension() == ".md") {
+            pages.push_back("docs/" + entry.path().filename().string());
+        }
+    }
+    return pages;
+}
+
+// The relative link targets of a page ("x.md#anchor", "examples/", "#anchor"),
+// outside fenced blocks; addresses with a scheme are left out.
+std::vector<std::string> LinkTargets(const std::string& pagePath)
+{
+    std::vector<std::string> targets;
+    std::istringstream lines(ReadText(pagePath));
+    std::string line;
+    bool fenced = false;
+    while (std::getline(lines, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, 3, "```") == 0) {
+            fenced = !fenced;
+            continue;
+        }
+        for (std::size_t at = fenced ? std::string::npos : line.find("]("); at != std::string::npos;
+             at = line.find("](", at + 2)) {
+            const std::size_t end = line.find(')', at);
+            EXPECT_NE(end, std::string::npos) << pagePath << ": " << line;
+            if (end == std::string::npos) {
+                break;
+            }
+            std::string target = line.substr(at + 2, end - at - 2);
+            if (target.find("://") == std::string::npos && target.rfind("mailto:", 0) != 0) {
+                targets.push_back(target);
+            }
+        }
+    }
+    return targets;
+}
+
+// Links between the pages (and from the README and CONTRIBUTING.md) land on a
+// file that exists and, with an anchor, on a heading that exists.
 TEST(DocsExamples, LinksBetweenThePagesLandOnHeadings)
 {
-    for (const std::string& page : kPagesWithFileExamples) {
-        const std::string text = ReadText(kDocs + "/" + page);
-        for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
-            const std::size_t end = text.find(')', at);
-            ASSERT_NE(end, std::string::npos);
-            const std::string target = text.substr(at + 2, end - at - 2);
+    for (const std::string& page : LinkedPages()) {
+        const fs::path pagePath = fs::path(kSource) / page;
+        ASSERT_TRUE(fs::is_regular_file(pagePath)) << page;
+        for (const std::string& target : LinkTargets(pagePath.string())) {
             SCOPED_TRACE(page + ": " + target);
             const std::size_t hash = target.find('#');
             const std::string file = target.substr(0, hash);
-            const std::string targetPage = file.empty() ? page : file;
-            if (file.rfind("examples/", 0) == 0) {
-                EXPECT_TRUE(fs::exists(kDocs + "/" + file));
+            const fs::path targetPath = file.empty() ? pagePath : pagePath.parent_path() / file;
+            ASSERT_TRUE(fs::exists(targetPath)) << targetPath;
+            if (hash != std::string::npos) {
+                EXPECT_EQ(AnchorsOf(targetPath.string()).count(target.substr(hash + 1)), 1u);
             }
-            if (hash != std::string::npos && fs::exists(kDocs + "/" + targetPage)) {
-                EXPECT_EQ(AnchorsOf(kDocs + "/" + targetPage).count(target.substr(hash + 1)), 1u);
-            }
+        }
+    }
+}
+
+// The README is the way in: its first screen has the demo and test commands
+// (CI runs the test command), and it links to every page and to
+// CONTRIBUTING.md.
+TEST(DocsExamples, TheReadmeLeadsToEveryPage)
+{
+    const std::string readme = kSource + "/README.md";
+    std::istringstream lines(ReadText(readme));
+    std::string line;
+    std::string firstScreen;
+    for (int i = 0; i < 40 && std::getline(lines, line); ++i) {
+        firstScreen += line + "\n";
+    }
+    EXPECT_NE(firstScreen.find("scripts/demo.sh"), std::string::npos);
+    EXPECT_NE(firstScreen.find("scripts/test.sh"), std::string::npos);
+
+    std::set<std::string> linked;
+    for (const std::string& target : LinkTargets(readme)) {
+        linked.insert(target.substr(0, target.find('#')));
+    }
+    EXPECT_EQ(linked.count("CONTRIBUTING.md"), 1u);
+    for (const std::string& page : LinkedPages()) {
+        if (page.rfind("docs/", 0) == 0) {
+            EXPECT_EQ(linked.count(page), 1u) << page << " is not linked from the README";
         }
     }
 }
@@ -215,6 +283,25 @@ TEST(DocsExamples, TheScenarioReadsAsTheSimulatedRuntimeReadsIt)
     EXPECT_EQ(scenario.controllers[static_cast<std::size_t>(Slot::Left)], Kind::Joystick);
     EXPECT_FALSE(scenario.controllers[static_cast<std::size_t>(Slot::Gamepad)].has_value());
     EXPECT_EQ(scenario.timeline.size(), 8u);
+}
+
+// Every scenario the pages show (scenario*.json under docs/examples) is one
+// the simulated runtime accepts.
+TEST(DocsExamples, EveryScenarioShownReads)
+{
+    int scenarios = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kDocs + "/examples")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.rfind("scenario", 0) != 0 || entry.path().extension() != ".json") {
+            continue;
+        }
+        ++scenarios;
+        olva::sim::Scenario scenario;
+        std::string error;
+        EXPECT_TRUE(olva::sim::ParseScenario(ReadText(entry.path().string()), scenario, error))
+            << entry.path() << ": " << error;
+    }
+    EXPECT_GE(scenarios, 3) << "scenario.json, scenario_features.json, first-app/scenario.json";
 }
 
 }  // namespace

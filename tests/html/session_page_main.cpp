@@ -1,5 +1,5 @@
 // Writes the session page of a replayed simulation: the tests and the
-// README's screenshot use it on the bundled scenarios. A program of its own
+// screenshots of docs/tools.md use it on the bundled scenarios. A program of its own
 // because the replay drives the library's process-wide state once.
 //
 //   olva_html_session_page RUNTIME SIMULATION MANIFEST FRAMES OUT.html
