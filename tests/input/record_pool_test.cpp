@@ -29,11 +29,12 @@ struct Record {
 static_assert(sizeof(Record) == 24);
 
 // Pools are never freed: keeping them here keeps their chunks reachable for
-// the leak checker of the sanitizer build.
+// the leak checker of the sanitizer build. Never destroyed, since the
+// checker looks after the static destructors have run.
 RecordPool<Record>& FreshPool()
 {
-    static std::deque<RecordPool<Record>> pools;
-    return pools.emplace_back();
+    static auto* const pools = new std::deque<RecordPool<Record>>;
+    return pools->emplace_back();
 }
 
 // The issued records of one pool, grouped into runs of consecutive records
