@@ -3,7 +3,7 @@
 // runtime's failures.
 #include "input/documents.h"
 #include "input_fixture.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <gtest/gtest.h>
 
