@@ -2,7 +2,7 @@
 
 #include "source_verdict.h"
 
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 
 #include "findings.h"
 
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <cstddef>

@@ -6,14 +6,16 @@
 # olva-check links the library's core, and a target that does not compiles
 # OLVA_CHECK_ENGINE_LIBRARY_SOURCES: the name helpers, the rule table and the
 # document functions, none of which calls the runtime or an entry point
-# (registry.cpp comes along for its name helpers; its singleton is never
-# reached from the engine).
+# (registry.cpp and edge_flags.cpp come along with the registry's header;
+# nothing of them is reached from the engine).
 set(OLVA_CHECK_ENGINE_LIBRARY_SOURCES
     ${PROJECT_SOURCE_DIR}/src/input/registry.cpp
-    ${PROJECT_SOURCE_DIR}/src/input/digital_rules.cpp
-    ${PROJECT_SOURCE_DIR}/src/input/documents_reading.cpp
-    ${PROJECT_SOURCE_DIR}/src/input/documents_selection.cpp
-    ${PROJECT_SOURCE_DIR}/src/input/documents_validation.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/edge_flags.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/model/names.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/model/digital_rules.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/model/documents_reading.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/model/documents_selection.cpp
+    ${PROJECT_SOURCE_DIR}/src/input/model/documents_validation.cpp
 )
 
 if(TARGET olva_check_engine)

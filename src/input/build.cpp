@@ -2,8 +2,8 @@
 // state update. Each source carries, besides what the binding says, the
 // digital rule and analog slot its component path selects, so that a
 // query never compares texts.
-#include "input/digital_rules.h"
-#include "input/documents.h"
+#include "input/model/digital_rules.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 
 #include <olva/olva_framework.h>
 
+#include "input/model/names.h"
 #include "input/record_pool.h"
 
 #include <json/json.h>
@@ -21,16 +22,6 @@
 namespace olva::input {
 
 enum class Hand : uint8_t { Left, Right };
-
-// What an action's type makes of it, decided once when the action is created
-// (the type never changes afterwards).
-enum class ActionClass : uint8_t {
-    Digital,  // "boolean"
-    Analog,   // "single", "vector1", "vector2", "vector3"
-    Other,    // anything else, "<unset>" among them: every query refuses it
-};
-
-ActionClass ClassifyActionType(std::string_view type);
 
 }  // namespace olva::input
 
@@ -112,11 +103,6 @@ inline OLVA_XrInputValue* InputValueFromHandle(unsigned long handle) noexcept
 {
     return g_inputValuePool.Find(handle);
 }
-
-// Lower-cases byte by byte with tolower, as every registry key is.
-std::string LowerKey(std::string_view name);
-// Equal length and equal bytes after tolower on both sides.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
 template <typename Record>
 using Registry = std::map<std::string, Record*, std::less<>>;

@@ -1,9 +1,9 @@
 // The shape checks of the manifest and binding documents, the values that
 // building reads from a binding source, and the JSON locations the checks
 // name.
-#include "input/documents.h"
+#include "input/model/documents.h"
 
-#include "input/olva_input.h"
+#include "input/model/names.h"
 
 #include <cerrno>
 #include <cstdlib>
