@@ -7,6 +7,7 @@
 
 #include <olva/olva_framework.h>
 
+#include "input/model/declared_actions.h"
 #include "input/model/names.h"
 #include "input/record_pool.h"
 
@@ -18,12 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace olva::input {
-
-enum class Hand : uint8_t { Left, Right };
-
-}  // namespace olva::input
 
 struct InputSnapshot {
     uint64_t clickStates = 0;
@@ -186,11 +181,10 @@ private:
     bool m_actionSetsBuilt = false;
     Json::Value m_manifest;
     Json::Value m_bindings;
-    // The manifest's "actions" by lower-cased name: the index of the first
-    // element of each name, which is the one a lookup takes. Rebuilt with
-    // every manifest, so first lookups stay logarithmic however many
-    // actions the manifest declares.
-    std::map<std::string, Json::ArrayIndex, std::less<>> m_declaredActions;
+    // The manifest's declared actions by lower-cased name. Rebuilt with every
+    // manifest, so first lookups stay logarithmic however many actions the
+    // manifest declares.
+    olva::input::DeclaredActions m_declaredActions;
     // Entries are only ever inserted or overwritten in place, never erased
     // or rebuilt, so a pointer to an entry's value stays valid.
     std::map<OLVA_DeviceType, OLVA_Device_InputType> m_deviceInputTypes;

@@ -111,8 +111,4 @@ inline uint32_t DirectionCode(Direction direction, OLVA_Device_InputType inputTy
 // -1 when none.
 int AnalogSlotFor(std::string_view componentPath) noexcept;
 
-// Length of the user path that starts a source path of this hand.
-inline constexpr std::size_t kLeftUserPathLength = 15;   // "/user/hand/left"
-inline constexpr std::size_t kRightUserPathLength = 16;  // "/user/hand/right"
-
 }  // namespace olva::input

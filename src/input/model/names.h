@@ -1,6 +1,7 @@
 // Names as the registry keys them: lower-cased byte by byte, compared without
-// regard to ASCII case, and what an action's type makes of it. Pure: the
-// registry, the document checks and olva-check all key names this way.
+// regard to ASCII case, what an action's type makes of it, and the two hands.
+// Pure: the registry, the document checks and olva-check all key names this
+// way.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,7 @@ enum class ActionClass : uint8_t {
 };
 
 ActionClass ClassifyActionType(std::string_view type);
+
+enum class Hand : uint8_t { Left, Right };
 
 }  // namespace olva::input
