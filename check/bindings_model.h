@@ -7,7 +7,7 @@
 #include "findings.h"
 
 #include "input/model/documents.h"
-#include "input/olva_input.h"
+#include "input/model/names.h"
 
 #include <cstddef>
 #include <string>
