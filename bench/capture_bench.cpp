@@ -5,7 +5,7 @@
 // bundled scenarios played in a loop and for a busy synthetic session.
 #include "capture_format.h"
 #include "float_text.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "runtime/test_runtime.h"
 #include "support/counting_allocator.h"
 #include "scenario.h"

@@ -1,6 +1,6 @@
 #include "capture_layer.h"
 
-#include "loader/same_image.h"
+#include "common/same_image.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kEntryPointNames[] = {
 #define OLVA_ENTRY(ret, name, params, args, absent) #name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 };
 static_assert(std::size(kEntryPointNames) == kEntryPointCount, "one name per entry point");

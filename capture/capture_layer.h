@@ -6,7 +6,7 @@
 #pragma once
 
 #include "capture_format.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "platform/c_boundary.h"
 
 #include <olva/olva_framework.h>

@@ -96,7 +96,7 @@ extern "C" {
             []() -> ret { return absent; }, OLVA_CAPTURE_SPLICE args);                                \
     }
 #define OLVA_ENTRY_SPECIAL OLVA_ENTRY
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
 

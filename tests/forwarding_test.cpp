@@ -4,7 +4,7 @@
 #include "support/process_state.h"
 #include "support/runtime_fixture.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "loader/olva_framework.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ std::vector<Row> AllRows()
 #define OLVA_ENTRY(ret, name, params, args, absent) \
     rows.push_back(MakeRow<EntryPoint::name, ret>(#name, &name, []() -> ret { return absent; }));
 #define OLVA_ENTRY_SPECIAL(ret, name, params, args, absent)
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
     return rows;
@@ -96,7 +96,7 @@ std::vector<Row> AllRows()
 constexpr std::size_t kSpecialRows = 0
 #define OLVA_ENTRY(ret, name, params, args, absent)
 #define OLVA_ENTRY_SPECIAL(ret, name, params, args, absent) +1
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
     ;

@@ -3,7 +3,7 @@
 #include "support/fresh_process.h"
 #include "support/runtime_fixture.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "loader/olva_framework.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +169,7 @@ TEST(Loader, NameTableHoldsEveryEntryPointNameInTableOrder)
 {
     const std::vector<std::string> names = {
 #define OLVA_ENTRY(ret, name, params, args, absent) #name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
     };
     ASSERT_EQ(names.size(), olva::kEntryPointCount);

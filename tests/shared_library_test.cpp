@@ -4,7 +4,7 @@
 #include "support/elf_symbols.h"
 #include "support/runtime_fixture.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <olva/olva_framework.h>
 
@@ -29,7 +29,7 @@ TEST(SharedLibrary, ExportsExactlyTheInterface)
 {
     std::set<std::string> expected = {
 #define OLVA_ENTRY(ret, name, params, args, absent) #name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
         "OLVA_XrActionManifestPath",
         "OLVA_GetXrActionSetHandle",

@@ -59,7 +59,7 @@ extern "C" {
         OLVA_CALL_RUNTIME(ret, fn args)                                      \
     }
 #define OLVA_ENTRY_SPECIAL(ret, name, params, args, absent) /* written out below */
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY_SPECIAL
 #undef OLVA_ENTRY
 

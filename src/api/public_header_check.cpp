@@ -11,7 +11,7 @@
                   "the header's prototype of " #name " differs from its table row");                \
     static_assert(std::is_same_v<::PFN_##name, ret(*) params>,                                      \
                   "PFN_" #name " in the header differs from its table row");
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 
 // The input entry points are the library's own and have no table row; their

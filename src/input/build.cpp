@@ -2,11 +2,13 @@
 // state update. Each source carries, besides what the binding says, the
 // digital rule and analog slot its component path selects, so that a
 // query never compares texts.
-#include "input/digital_rules.h"
-#include "input/documents.h"
+#include "input/model/binding_walk.h"
+#include "input/model/digital_rules.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -33,15 +35,15 @@ double RequireThreshold(const Json::Value& parameter)
 }
 
 struct HandSide {
-    std::string_view userPath;
-    std::size_t length;
+    const char* userPath;
     unsigned long OLVA_XrAction::*inputValue;
     std::vector<OLVA_XrActionSource*> OLVA_XrAction::*sources;
 };
 
+// By Hand.
 constexpr HandSide kHands[] = {
-    {"/user/hand/left", kLeftUserPathLength, &OLVA_XrAction::leftInputValue, &OLVA_XrAction::leftSources},
-    {"/user/hand/right", kRightUserPathLength, &OLVA_XrAction::rightInputValue, &OLVA_XrAction::rightSources},
+    {"/user/hand/left", &OLVA_XrAction::leftInputValue, &OLVA_XrAction::leftSources},
+    {"/user/hand/right", &OLVA_XrAction::rightInputValue, &OLVA_XrAction::rightSources},
 };
 
 // What an action looked like before a build, to put it back on failure.
@@ -57,25 +59,18 @@ struct ActionBefore {
 
 void olva_input::OLVA_BuildXrActionSet(void* runtime, const OLVA_XrActionSet* actionSet)
 {
-    const Json::Value& bindings = m_bindings;  // read without inserting members
-    const Json::Value sources = bindings["bindings"][actionSet->name]["sources"];
-    for (Json::ArrayIndex i = 0; i < sources.size(); ++i) {
-        const Json::Value source = sources[i];
-        const Json::Value& subModeValue = source["parameters"]["sub_mode"];
+    ForEachBoundSource(m_bindings, actionSet->name, [&](const BindingSource& source) {
+        const Json::Value& subModeValue = source.element()["parameters"]["sub_mode"];
         const std::string subMode = subModeValue.isNull() ? std::string() : RequireString(subModeValue);
-        for (std::string_view key : kInputKeys) {
-            const Json::Value& output = source["inputs"][std::string(key)]["output"];
-            if (output.isNull()) {
-                continue;
-            }
+        source.ForEachOutput([&](std::string_view key, const Json::Value& output) {
             unsigned long action = 0;
             OLVA_GetXrActionHandle(runtime, RequireString(output).c_str(), &action);
             if (action == 0) {
-                continue;
+                return;
             }
-            OLVA_ProcessXrInputSource(runtime, source, action, std::string(key), subMode, actionSet->name);
-        }
-    }
+            OLVA_ProcessXrInputSource(runtime, source.element(), action, std::string(key), subMode, actionSet->name);
+        });
+    });
 }
 
 void olva_input::OLVA_ProcessXrInputSource(void* runtime, Json::Value source, unsigned long action,
@@ -83,34 +78,35 @@ void olva_input::OLVA_ProcessXrInputSource(void* runtime, Json::Value source, un
 {
     auto* target = reinterpret_cast<OLVA_XrAction*>(action);
     const std::string path = source["path"].asString();
-    for (const HandSide& hand : kHands) {
-        if (path.size() < hand.length || !EqualsIgnoreCase(std::string_view(path).substr(0, hand.length), hand.userPath)) {
-            continue;
-        }
-        unsigned long inputValue = 0;
-        OLVA_GetXrInputSourceHandle(runtime, hand.userPath.data(), &inputValue);
-        target->*hand.inputValue = inputValue;
-
-        const std::string mode = source["mode"].asString();
-        const std::string_view componentPath = std::string_view(path).substr(hand.length);
-        const Json::Value& parameters = source["parameters"];
-        const double activate = RequireThreshold(parameters["click_activate_threshold"]);
-        const double deactivate = RequireThreshold(parameters["click_deactivate_threshold"]);
-
-        OLVA_XrActionSource* record = NewActionSource();
-        record->inputKind = inputKind;
-        record->mode = mode;
-        record->path = path;
-        record->userPath = path.substr(0, hand.length);
-        record->inputCategory = std::string(InputCategoryOf(componentPath));
-        record->actionSetName = actionSetName;
-        record->subMode = subMode;
-        record->clickActivateThreshold = activate;
-        record->clickDeactivateThreshold = deactivate;
-        record->digitalRule = static_cast<uint8_t>(MatchDigitalRule(componentPath, inputKind, mode));
-        record->analogSlot = static_cast<int8_t>(AnalogSlotFor(componentPath));
-        (target->*hand.sources).push_back(record);
+    const std::optional<Hand> side = HandOfSourcePath(path);
+    if (!side) {
+        return;
     }
+    const HandSide& hand = kHands[static_cast<int>(*side)];
+    const std::size_t userPathLength = UserPathLength(*side);
+    unsigned long inputValue = 0;
+    OLVA_GetXrInputSourceHandle(runtime, hand.userPath, &inputValue);
+    target->*hand.inputValue = inputValue;
+
+    const std::string mode = source["mode"].asString();
+    const std::string_view componentPath = std::string_view(path).substr(userPathLength);
+    const Json::Value& parameters = source["parameters"];
+    const double activate = RequireThreshold(parameters["click_activate_threshold"]);
+    const double deactivate = RequireThreshold(parameters["click_deactivate_threshold"]);
+
+    OLVA_XrActionSource* record = NewActionSource();
+    record->inputKind = inputKind;
+    record->mode = mode;
+    record->path = path;
+    record->userPath = path.substr(0, userPathLength);
+    record->inputCategory = std::string(InputCategoryOf(componentPath));
+    record->actionSetName = actionSetName;
+    record->subMode = subMode;
+    record->clickActivateThreshold = activate;
+    record->clickDeactivateThreshold = deactivate;
+    record->digitalRule = static_cast<uint8_t>(MatchDigitalRule(componentPath, inputKind, mode));
+    record->analogSlot = static_cast<int8_t>(AnalogSlotFor(componentPath));
+    (target->*hand.sources).push_back(record);
 }
 
 int32_t olva_input::OLVA_BuildAllXrActionSets(void* runtime)

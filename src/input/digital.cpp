@@ -1,8 +1,9 @@
 // Digital action data: whether a boolean action is on and whether that
 // changed, from the click and touch masks and stick position the latest
 // update stored for each hand.
-#include "input/digital_rules.h"
-#include "input/direction.h"
+#include "input/edge_flags.h"
+#include "input/model/digital_rules.h"
+#include "input/model/direction.h"
 #include "input/olva_input.h"
 
 #include <cstddef>

@@ -57,14 +57,7 @@ constexpr std::string_view kUserPaths[] = {"/user/head", "/user/hand/left", "/us
 
 void olva_input::ReplaceManifest(Json::Value manifest)
 {
-    std::map<std::string, Json::ArrayIndex, std::less<>> declared;
-    const Json::Value& actions = MemberOf(manifest, "actions");
-    for (Json::ArrayIndex i = 0; actions.isArray() && i < actions.size(); ++i) {
-        const Json::Value& name = actions[i]["name"];
-        if (name.isString()) {
-            declared.emplace(LowerKey(name.asString()), i);  // keeps the first of each name
-        }
-    }
+    DeclaredActions declared(manifest);
     m_manifest = std::move(manifest);
     m_declaredActions = std::move(declared);
 }
@@ -113,8 +106,8 @@ int32_t olva_input::OLVA_GetXrActionHandle(void* runtime, const char* name, unsi
     // record its name as written there and its type.
     std::string actionName;
     std::string type = "<unset>";
-    if (const auto declared = m_declaredActions.find(key.view()); declared != m_declaredActions.end()) {
-        const Json::Value& element = MemberOf(m_manifest, "actions")[declared->second];
+    if (const auto declared = m_declaredActions.Find(key.view())) {
+        const Json::Value& element = MemberOf(m_manifest, "actions")[*declared];
         actionName = element["name"].asString();
         type = element["type"].asString();
     } else {

@@ -5,7 +5,7 @@
 // anything in the registry changes. A load that fails therefore leaves the
 // registry as it was, except that a failing OLVA_GetSupportedDevices still
 // leaves the new manifest in place, as it always has.
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <utility>

@@ -7,6 +7,8 @@
 
 #include <olva/olva_framework.h>
 
+#include "input/model/declared_actions.h"
+#include "input/model/names.h"
 #include "input/record_pool.h"
 
 #include <json/json.h>
@@ -17,22 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace olva::input {
-
-enum class Hand : uint8_t { Left, Right };
-
-// What an action's type makes of it, decided once when the action is created
-// (the type never changes afterwards).
-enum class ActionClass : uint8_t {
-    Digital,  // "boolean"
-    Analog,   // "single", "vector1", "vector2", "vector3"
-    Other,    // anything else, "<unset>" among them: every query refuses it
-};
-
-ActionClass ClassifyActionType(std::string_view type);
-
-}  // namespace olva::input
 
 struct InputSnapshot {
     uint64_t clickStates = 0;
@@ -112,11 +98,6 @@ inline OLVA_XrInputValue* InputValueFromHandle(unsigned long handle) noexcept
 {
     return g_inputValuePool.Find(handle);
 }
-
-// Lower-cases byte by byte with tolower, as every registry key is.
-std::string LowerKey(std::string_view name);
-// Equal length and equal bytes after tolower on both sides.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) noexcept;
 
 template <typename Record>
 using Registry = std::map<std::string, Record*, std::less<>>;
@@ -200,11 +181,10 @@ private:
     bool m_actionSetsBuilt = false;
     Json::Value m_manifest;
     Json::Value m_bindings;
-    // The manifest's "actions" by lower-cased name: the index of the first
-    // element of each name, which is the one a lookup takes. Rebuilt with
-    // every manifest, so first lookups stay logarithmic however many
-    // actions the manifest declares.
-    std::map<std::string, Json::ArrayIndex, std::less<>> m_declaredActions;
+    // The manifest's declared actions by lower-cased name. Rebuilt with every
+    // manifest, so first lookups stay logarithmic however many actions the
+    // manifest declares.
+    olva::input::DeclaredActions m_declaredActions;
     // Entries are only ever inserted or overwritten in place, never erased
     // or rebuilt, so a pointer to an entry's value stays valid.
     std::map<OLVA_DeviceType, OLVA_Device_InputType> m_deviceInputTypes;

@@ -1,6 +1,6 @@
 #include "loader/olva_framework.h"
 
-#include "loader/same_image.h"
+#include "common/same_image.h"
 #include "platform/olva_log.h"
 
 #include <dlfcn.h>
@@ -9,7 +9,7 @@
 
 std::vector<std::string> g_funVec = {
 #define OLVA_ENTRY(ret, name, params, args, absent) #name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 };
 

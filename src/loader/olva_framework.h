@@ -2,7 +2,7 @@
 // library it names and resolves every name of g_funVec in it.
 #pragma once
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 // OLVA_CreateRuntime lets nlohmann json's parse_error and type_error out to
 // the application. libc++ matches a thrown exception to a catch clause by the

@@ -4,7 +4,7 @@
 // one recorded runtime at a time.
 #include "support/elf_symbols.h"
 #include "capture_format.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "runtime/test_runtime.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ const std::string kWork = OLVA_TEST_WORK_DIR;
 
 constexpr const char* kNames[] = {
 #define OLVA_ENTRY(ret, name, params, args, absent) #name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 };
 
@@ -201,7 +201,7 @@ TEST_F(CaptureLayer, ForwardsEveryEntryPointAndItsResult)
         }                                                                                                \
     }                                                                                                    \
     ++index;
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
     // Arguments arrive unchanged, floats included.
     OLVA_Vector2f vector{};

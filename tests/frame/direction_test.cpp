@@ -1,6 +1,6 @@
 // Stick and pad directions: the joystick controller's sectors and the touch
 // controller's diagonals, at the worked examples and at their edges.
-#include "input/direction.h"
+#include "input/model/direction.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // analog slot building fixes).
 #pragma once
 
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 #include "input/olva_input.h"
 #include "input/registry_inspector.h"
 

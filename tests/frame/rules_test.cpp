@@ -1,6 +1,7 @@
 // The fixed tables: which rule a source matches, and the button bits of each
 // controller kind.
-#include "input/digital_rules.h"
+#include "input/edge_flags.h"
+#include "input/model/digital_rules.h"
 #include "support/edge_flags.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The per-frame update against the test runtime: which runtime calls it
 // makes, in which order and with which arguments, and what it stores.
 #include "frame/frame_fixture.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "loader/olva_framework.h"
 #include "support/process_state.h"
 #include "support/runtime_fixture.h"

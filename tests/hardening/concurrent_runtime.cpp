@@ -6,7 +6,7 @@
 //
 // The recording test runtime keeps unsynchronised call logs, which is right
 // for single-threaded tests but would itself be a data race here.
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <atomic>
 #include <cstdint>
@@ -101,7 +101,7 @@ extern "C" {
 
 #define OLVA_ENTRY(ret, name, params, args, absent) \
     ret name params { return Answer<ret, EntryPoint::name>(OLVA_CONCURRENT_UNPACK args); }
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 
 // How often the function with this table index was called.

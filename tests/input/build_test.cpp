@@ -1,5 +1,5 @@
 // Building action sources from the selected binding document.
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The document functions on their own: reading, selection, path joining,
 // threshold conversion and the located reasons of the shape checks.
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Loading an action manifest through the entry point, against the test
 // runtime: binding selection, registration, unusable documents and the
 // runtime's failures.
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input_fixture.h"
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // write their outputs from the device state the test set.
 #include "runtime/test_runtime.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <pthread.h>
 
@@ -185,7 +185,7 @@ extern "C" {
 
 #define OLVA_ENTRY(ret, name, params, args, absent) \
     ret name params { return Answer<ret, EntryPoint::name>(OLVA_TEST_UNPACK args); }
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 
 __attribute__((visibility("default"))) RuntimeState* olva_test_runtime_state()

@@ -5,7 +5,7 @@
 // "olva_test_runtime_state".
 #pragma once
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <olva/olva_framework.h>
 

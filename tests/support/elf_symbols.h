@@ -1,5 +1,6 @@
 // The names an ELF shared object exports (the defined global entries of its
-// dynamic symbol table) or imports (the undefined ones), read from the file.
+// dynamic symbol table) or imports (the undefined ones), read from the file;
+// and every name of its symbol tables, as nm and nm -D list them.
 #pragma once
 
 #include <elf.h>
@@ -51,6 +52,33 @@ inline std::set<std::string> DefinedDynamicSymbols(const std::string& path)
 inline std::set<std::string> UndefinedDynamicSymbols(const std::string& path)
 {
     return DynamicSymbols(path, false);
+}
+
+// Every name of the full symbol table (.symtab, absent once stripped) and of
+// the dynamic one: defined or not, local or global.
+inline std::set<std::string> AllSymbolNames(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr)) {
+        ADD_FAILURE() << "cannot read " << path;
+        return names;
+    }
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_SYMTAB && sections[i].sh_type != SHT_DYNSYM) {
+            continue;
+        }
+        const Elf64_Shdr& strings = sections[sections[i].sh_link];
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (std::size_t s = 1; s < count; ++s) {
+            names.insert(bytes.data() + strings.sh_offset + symbols[s].st_name);
+        }
+    }
+    return names;
 }
 
 }  // namespace olva::test

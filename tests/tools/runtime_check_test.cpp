@@ -3,7 +3,7 @@
 // runtimes provide.
 #include "tool_process.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ constexpr std::size_t AnswersUnsupported(Absent absent)
 // library lacks them.
 constexpr std::size_t kAnswersUnsupported = 0
 #define OLVA_ENTRY(ret, name, params, args, absent) +AnswersUnsupported<ret>([]() -> ret { return absent; })
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
     ;
 

@@ -1,7 +1,8 @@
 // Whether a resolved function lies in the same loaded image as a piece of
 // our own code. A runtime path that names the forwarding module itself (or a
 // module that only passes our names on) would make every call forward to
-// itself for ever; such addresses count as missing.
+// itself for ever; such addresses count as missing. Shared by the loader and
+// the capture layer.
 #pragma once
 
 #include <dlfcn.h>

@@ -6,8 +6,8 @@
 
 #include "findings.h"
 
-#include "input/documents.h"
-#include "input/olva_input.h"
+#include "input/model/documents.h"
+#include "input/model/names.h"
 
 #include <cstddef>
 #include <string>

@@ -6,6 +6,9 @@
 #include "bindings_model.h"
 #include "wording.h"
 
+#include "input/model/binding_walk.h"
+#include "input/model/declared_actions.h"
+
 #include <json/json.h>
 
 #include <string>
@@ -13,10 +16,6 @@
 #include <vector>
 
 namespace olva::check::detail {
-
-// The element of "actions" that a lookup of this name finds: the first whose
-// "name" matches without regard to ASCII case; -1 when none.
-int DeclaredActionIndex(const Json::Value& manifest, std::string_view name);
 
 void AddDocumentError(Findings& findings, std::string code, const olva::input::DocumentError& error);
 
@@ -38,6 +37,8 @@ private:
     void SelectForSetups();
     void CheckBindingFile(BindingFileReport& file);
     void WalkSources(const Json::Value& document, BindingFileReport& file);
+    void WalkSource(const olva::input::BindingSource& source, const std::string& setName,
+                    const std::string& sourcesAt, BindingFileReport& file);
     void CheckSetKeys(const Json::Value& all, const BindingFileReport& file);
     void CheckUnknownInputs(const Json::Value& inputs, const std::string& sourceAt, const BindingFileReport& file);
     void CheckIgnoredPath(const std::string& path, const std::string& at, const BindingFileReport& file);
@@ -72,6 +73,7 @@ private:
 
     const std::vector<ControllerSetup>& m_toCheck;
     Json::Value m_manifest;
+    olva::input::DeclaredActions m_declaredActions;  // the registry's index, of m_manifest once accepted
     BindingsReport m_report;
 };
 

@@ -1,7 +1,8 @@
 // The fixed tables behind digital and analog action data: the ordered rule
 // table that recognises a source by component path, input kind and mode; the
 // button bits of each controller kind; and the analog slot of each
-// component path.
+// component path. Constants only: the edge flags a rule names live in the
+// library (input/edge_flags.h).
 #pragma once
 
 #include <olva/olva_framework.h>
@@ -41,39 +42,6 @@ enum class EdgeFlag : uint8_t {
 };
 inline constexpr int kUsedEdgeFlagCount = static_cast<int>(EdgeFlag::None);
 static_assert(kUsedEdgeFlagCount == 27, "27 of the 31 edge flags belong to a rule");
-
-// The exported globals behind the flags, indexed by EdgeFlag.
-extern bool* const kEdgeFlagAddress[kUsedEdgeFlagCount];
-
-inline bool& EdgeFlagValue(EdgeFlag flag) noexcept
-{
-    return *kEdgeFlagAddress[static_cast<int>(flag)];
-}
-
-// The flags as they stood when a hand evaluation began: the "previous"
-// values for every source it scans, also after an earlier source of the
-// scan has moved a flag. Each flag is read at its first use, which always
-// comes before the scan can write it, so this equals reading all of them at
-// the start, without paying for the flags the scan never reaches.
-class EdgeFlagCapture {
-public:
-    bool operator[](EdgeFlag flag) noexcept
-    {
-        const uint32_t bit = uint32_t{1} << static_cast<int>(flag);
-        if ((m_read & bit) == 0) {
-            m_read |= bit;
-            if (EdgeFlagValue(flag)) {
-                m_values |= bit;
-            }
-        }
-        return (m_values & bit) != 0;
-    }
-
-private:
-    uint32_t m_read = 0;
-    uint32_t m_values = 0;
-};
-static_assert(kUsedEdgeFlagCount <= 32, "one bit per flag");
 
 struct DigitalRule {
     uint8_t number;                      // 1-based, as the rules are numbered
@@ -142,9 +110,5 @@ inline uint32_t DirectionCode(Direction direction, OLVA_Device_InputType inputTy
 // component path (ignoring case): 0 trackpad or joystick, 1 trigger, 2 grip;
 // -1 when none.
 int AnalogSlotFor(std::string_view componentPath) noexcept;
-
-// Length of the user path that starts a source path of this hand.
-inline constexpr std::size_t kLeftUserPathLength = 15;   // "/user/hand/left"
-inline constexpr std::size_t kRightUserPathLength = 16;  // "/user/hand/right"
 
 }  // namespace olva::input

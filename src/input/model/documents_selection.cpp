@@ -1,8 +1,8 @@
 // Choosing a "default_bindings" entry for the controllers present, and the
 // path of the binding file it names.
-#include "input/documents.h"
+#include "input/model/documents.h"
 
-#include "input/olva_input.h"
+#include "input/model/names.h"
 
 namespace olva::input {
 

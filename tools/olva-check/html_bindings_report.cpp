@@ -1,6 +1,6 @@
 #include "html_bindings_report.h"
 
-#include "input/documents.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <cerrno>

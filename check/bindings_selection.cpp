@@ -12,7 +12,6 @@ namespace olva::check::detail {
 using olva::input::ActionClass;
 using olva::input::ControllerTable;
 using olva::input::DocumentError;
-using olva::input::EqualsIgnoreCase;
 using olva::input::LowerKey;
 using olva::input::ReadStatus;
 
@@ -20,22 +19,6 @@ namespace {
 // The set that an action set lookup makes when the manifest declares none.
 constexpr const char* kDemoActionSet = "/actions/demo";
 }  // namespace
-
-// The element of "actions" that a lookup of this name finds: the first whose
-// "name" matches without regard to ASCII case; -1 when none.
-int DeclaredActionIndex(const Json::Value& manifest, std::string_view name)
-{
-    if (!manifest.isObject() || !manifest["actions"].isArray()) {
-        return -1;
-    }
-    const Json::Value& actions = manifest["actions"];
-    for (Json::ArrayIndex i = 0; i < actions.size(); ++i) {
-        if (EqualsIgnoreCase(actions[i]["name"].asString(), name)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
 
 void AddDocumentError(Findings& findings, std::string code, const DocumentError& error)
 {
@@ -73,6 +56,7 @@ bool BindingsChecker::ReadManifest()
         AddDocumentError(m_report.findings, "invalid-document", *invalid);
         return false;
     }
+    m_declaredActions = olva::input::DeclaredActions(m_manifest);
     m_report.setNames = olva::input::DeclaredActionSetNames(m_manifest);
     CheckActionTypes();
     if (m_manifest.isObject() && !Manifest()["action_sets"].isNull()) {

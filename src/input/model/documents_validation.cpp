@@ -1,9 +1,10 @@
 // The shape checks of the manifest and binding documents, the values that
 // building reads from a binding source, and the JSON locations the checks
 // name.
-#include "input/documents.h"
+#include "input/model/documents.h"
 
-#include "input/olva_input.h"
+#include "input/model/binding_walk.h"
+#include "input/model/names.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -59,11 +60,6 @@ bool ReadsAsText(const Json::Value& value) noexcept { return !value.isArray() &&
 // Indexing walks [0, size()): an object with members throws at its first
 // element, anything else that is not an array has no elements.
 bool IndexableOrEmpty(const Json::Value& value) noexcept { return !value.isObject() || value.empty(); }
-
-bool StartsWithUserPath(std::string_view path, std::string_view userPath) noexcept
-{
-    return path.size() >= userPath.size() && EqualsIgnoreCase(path.substr(0, userPath.size()), userPath);
-}
 
 }  // namespace
 
@@ -245,7 +241,7 @@ std::optional<DocumentError> ValidateBindings(const Json::Value& bindings, const
                 return Fail(file, JsonMemberLocation(at, "path"), "must be a string");
             }
             const std::string path = source["path"].asString();
-            if (!StartsWithUserPath(path, "/user/hand/left") && !StartsWithUserPath(path, "/user/hand/right")) {
+            if (!HandOfSourcePath(path)) {
                 continue;
             }
             if (!ReadsAsText(source["mode"])) {

@@ -4,7 +4,7 @@
 // controller.
 #pragma once
 
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 
 #include <olva/olva_framework.h>
 

@@ -1,8 +1,8 @@
 #include "html_session_replay.h"
 #include "wording.h"
 
-#include "input/digital_rules.h"
-#include "input/documents.h"
+#include "input/model/digital_rules.h"
+#include "input/model/documents.h"
 #include "input/olva_input.h"
 
 #include <olva/olva_framework.h>

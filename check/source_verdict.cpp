@@ -1,6 +1,6 @@
 #include "source_verdict.h"
 
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 
 #include <algorithm>
 #include <cstdio>

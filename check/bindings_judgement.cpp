@@ -2,11 +2,12 @@
 
 #include "source_verdict.h"
 
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -20,9 +21,6 @@ using olva::input::LowerKey;
 using olva::input::ReadStatus;
 
 namespace {
-
-constexpr std::string_view kLeftHand = "/user/hand/left";
-constexpr std::string_view kRightHand = "/user/hand/right";
 
 bool StartsWithIgnoringCase(std::string_view path, std::string_view prefix)
 {
@@ -72,11 +70,10 @@ ActionReport& BindingsChecker::ActionFor(BindingFileReport& file, const std::str
     ActionReport action;
     action.key = key;
     action.firstOutput = location;
-    const int declared = DeclaredActionIndex(m_manifest, outputName);
-    if (declared >= 0) {
-        const Json::Value& element = Manifest()["actions"][static_cast<Json::ArrayIndex>(declared)];
+    if (const auto declared = m_declaredActions.Find(key)) {
+        const Json::Value& element = Manifest()["actions"][*declared];
         action.declared = true;
-        action.manifestIndex = declared;
+        action.manifestIndex = static_cast<int>(*declared);
         action.name = element["name"].asString();
         action.type = element["type"].asString();
     } else {
@@ -88,9 +85,9 @@ ActionReport& BindingsChecker::ActionFor(BindingFileReport& file, const std::str
     return file.actions.back();
 }
 
-// Walks the sources in the order the library builds them: action sets by
-// ascending registered name, then sources in array order, then the eight
-// input keys in their fixed order.
+// Walks the sources in the order the library builds them, with the library's
+// own walk: action sets by ascending registered name, then sources in array
+// order, then the input keys in their fixed order.
 void BindingsChecker::WalkSources(const Json::Value& document, BindingFileReport& file)
 {
     const std::set<std::string> registered(m_report.setNames.begin(), m_report.setNames.end());
@@ -99,66 +96,51 @@ void BindingsChecker::WalkSources(const Json::Value& document, BindingFileReport
     CheckSetKeys(all, file);
 
     for (const std::string& setName : registered) {
-        SetBinding set{setName, all.isObject() && all.isMember(setName), 0};
-        const Json::Value& setValue = all.isObject() ? all[setName] : Json::Value::nullSingleton();
-        const Json::Value& sources = setValue.isObject() ? setValue["sources"] : Json::Value::nullSingleton();
-        if (!sources.isArray()) {
-            file.sets.push_back(set);
-            continue;
-        }
-        set.sources = sources.size();
-        file.sets.push_back(set);
         const std::string sourcesAt = olva::input::JsonMemberLocation(olva::input::JsonMemberLocation("bindings", setName), "sources");
-        for (Json::ArrayIndex i = 0; i < sources.size(); ++i) {
-            const Json::Value& source = sources[i];
-            const Json::Value& inputs = source.isObject() ? source["inputs"] : Json::Value::nullSingleton();
-            if (!inputs.isObject()) {
-                continue;
-            }
-            const std::string sourceAt = olva::input::JsonElementLocation(sourcesAt, i);
-            CheckUnknownInputs(inputs, sourceAt, file);
-            bool hasOutput = false;
-            bool underHand = false;
-            for (std::string_view inputKey : olva::input::kInputKeys) {
-                const Json::Value& input = inputs[std::string(inputKey)];
-                const Json::Value& output = input.isObject() ? input["output"] : Json::Value::nullSingleton();
-                if (output.isNull()) {
-                    continue;
-                }
-                hasOutput = true;
-                const std::string outputAt = olva::input::JsonMemberLocation(
-                    olva::input::JsonMemberLocation(olva::input::JsonMemberLocation(sourceAt, "inputs"), inputKey),
-                    "output");
-                ActionReport& action = ActionFor(file, output.asString(), outputAt);
-                const std::string path = source["path"].asString();
-                std::size_t hand = kLeft;
-                std::size_t userPathLength = 0;
-                if (StartsWithIgnoringCase(path, kLeftHand)) {
-                    userPathLength = kLeftHand.size();
-                } else if (StartsWithIgnoringCase(path, kRightHand)) {
-                    hand = kRight;
-                    userPathLength = kRightHand.size();
-                } else {
-                    continue;
-                }
-                underHand = true;
-                SourceUse use;
-                use.setName = setName;
-                use.inputKey = std::string(inputKey);
-                use.location = outputAt;
-                use.path = path;
-                use.mode = source["mode"].asString();
-                use.component = path.substr(userPathLength);
-                action.hands[hand].push_back(std::move(use));
-            }
-            // Path and mode are read only for a source with an output, and
-            // the mode only under a hand.
-            if (hasOutput && !underHand) {
-                CheckIgnoredPath(source["path"].asString(), olva::input::JsonMemberLocation(sourceAt, "path"), file);
-            } else if (underHand) {
-                CheckMode(source["mode"].asString(), olva::input::JsonMemberLocation(sourceAt, "mode"), file);
-            }
+        const Json::ArrayIndex count = olva::input::ForEachBoundSource(
+            document, setName, [&](const olva::input::BindingSource& source) { WalkSource(source, setName, sourcesAt, file); });
+        file.sets.push_back(SetBinding{setName, all.isObject() && all.isMember(setName), count});
+    }
+}
+
+void BindingsChecker::WalkSource(const olva::input::BindingSource& source, const std::string& setName,
+                                 const std::string& sourcesAt, BindingFileReport& file)
+{
+    const Json::Value& element = source.element();
+    const Json::Value& inputs = element.isObject() ? element["inputs"] : Json::Value::nullSingleton();
+    if (!inputs.isObject()) {
+        return;
+    }
+    const std::string sourceAt = olva::input::JsonElementLocation(sourcesAt, source.index());
+    CheckUnknownInputs(inputs, sourceAt, file);
+    bool hasOutput = false;
+    bool underHand = false;
+    source.ForEachOutput([&](std::string_view inputKey, const Json::Value& output) {
+        hasOutput = true;
+        const std::string outputAt = olva::input::JsonMemberLocation(
+            olva::input::JsonMemberLocation(olva::input::JsonMemberLocation(sourceAt, "inputs"), inputKey), "output");
+        ActionReport& action = ActionFor(file, output.asString(), outputAt);
+        const std::string path = element["path"].asString();
+        const std::optional<olva::input::Hand> side = olva::input::HandOfSourcePath(path);
+        if (!side) {
+            return;
         }
+        underHand = true;
+        SourceUse use;
+        use.setName = setName;
+        use.inputKey = std::string(inputKey);
+        use.location = outputAt;
+        use.path = path;
+        use.mode = element["mode"].asString();
+        use.component = path.substr(olva::input::UserPathLength(*side));
+        action.hands[*side == olva::input::Hand::Left ? kLeft : kRight].push_back(std::move(use));
+    });
+    // Path and mode are read only for a source with an output, and the mode
+    // only under a hand.
+    if (hasOutput && !underHand) {
+        CheckIgnoredPath(element["path"].asString(), olva::input::JsonMemberLocation(sourceAt, "path"), file);
+    } else if (underHand) {
+        CheckMode(element["mode"].asString(), olva::input::JsonMemberLocation(sourceAt, "mode"), file);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "input/direction.h"
+#include "input/model/direction.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "wording.h"
 
 #include "capture_format.h"
-#include "input/digital_rules.h"
+#include "input/model/digital_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Reading a JSON document from a file, as the manifest load reads both of
 // its documents.
-#include "input/documents.h"
+#include "input/model/documents.h"
 
 #include <sys/stat.h>
 

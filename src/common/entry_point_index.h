@@ -1,6 +1,7 @@
 // Fixed indexes of the forwarding entry points, in the order of the entry
 // point table. Both the name table g_funVec and the loader's dispatch slots
-// use these indexes.
+// use these indexes; the capture layer, olva-check and the test runtimes
+// share them (src/common/ needs nothing else of src/).
 #pragma once
 
 #include <olva/olva_framework.h>
@@ -11,7 +12,7 @@ namespace olva {
 
 enum class EntryPoint : std::size_t {
 #define OLVA_ENTRY(ret, name, params, args, absent) name,
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
     Count
 };
@@ -23,7 +24,7 @@ static_assert(kEntryPointCount == 83, "the runtime interface has 83 forwarding e
 // the public header's type, which src/api/public_header_check.cpp proves
 // equal to the table row.
 #define OLVA_ENTRY(ret, name, params, args, absent) using PFN_##name = ::PFN_##name;
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
 
 }  // namespace olva

@@ -5,7 +5,7 @@
 #include "terminal.h"
 #include "wording.h"
 
-#include "loader/entry_point_index.h"
+#include "common/entry_point_index.h"
 #include "loader/olva_framework.h"
 
 #include <dlfcn.h>
@@ -47,7 +47,7 @@ const std::array<std::string, kEntryPointCount>& AbsentResults()
 {
     static const std::array<std::string, kEntryPointCount> results = {
 #define OLVA_ENTRY(ret, name, params, args, absent) AbsentText<ret>([]() -> ret { return absent; }),
-#include "loader/olva_entry_points.inc"
+#include "common/olva_entry_points.inc"
 #undef OLVA_ENTRY
     };
     return results;
