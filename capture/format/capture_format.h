@@ -185,6 +185,9 @@ struct HandState {
     bool present = false;    // the runtime answered an input type for it
     int32_t inputType = 0;
     bool connected = false;
+    // The capture holds a written answer to the connection question for it
+    // in this frame (asked here or earlier with the same answer).
+    bool connectionAnswered = false;
     uint64_t click = 0;
     uint64_t touch = 0;
     // Position (stick or pad), trigger, grip; valid when that id was read.

@@ -74,6 +74,7 @@ std::vector<HandFrame> HandTimeline(const Capture& capture)
             }
             if (const Answer* connected = value({Call::Connected, device, 0, 0})) {
                 hand.connected = connected->value != 0;
+                hand.connectionAnswered = true;
             }
             if (const Answer* click = value({Call::ClickStates, device, hand.inputType, 0})) {
                 hand.click = click->value;

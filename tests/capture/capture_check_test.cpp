@@ -87,6 +87,44 @@ TEST_F(CaptureCheck, SummarisesTheSession)
     EXPECT_NE(human.out.find("  presses   grip (bit 7) 1, trigger (bit 8) 2\n"), std::string::npos) << human.out;
 }
 
+// Connection is counted over the frames holding a written answer to the
+// connection question for that hand: frame 0 asks nothing, an unchanged
+// answer carries on, an unwritten one (a failed call) is no answer.
+TEST_F(CaptureCheck, CountsConnectionOverAnsweredFrames)
+{
+    const std::string header = "olva-capture 1 {\"producer\":\"test\"}\n";
+    struct Row {
+        const char* what;
+        std::string file;
+        const char* hand;
+        int connected;
+        int answered;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"never disconnected", capture, "left", 16, 16, "connected in 16 of 16 answered frames"},
+        {"disconnected at frame 14", capture, "right", 13, 16, "connected in 13 of 16 answered frames"},
+        {"asked from frame 2", Damaged("late", header + "S=8 I3=3\n.\nC3=1\n.\nend\n"), "right", 3, 3,
+         "connected in 3 of 3 answered frames"},
+        {"a failed answer", Damaged("failed", header + "S=8 I3=3\nC3=1\nC3=_!-8\nC3=0\nend\n"), "right", 1, 3,
+         "connected in 1 of 3 answered frames"},
+        {"never asked", Damaged("unasked", header + "S=8 I3=3\nB3.3=1\nend\n"), "right", 0, 0,
+         "connection never answered"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ToolRun run = RunTool("capture '" + row.file + "' --json");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const json hand = json::parse(run.out)["hands"][row.hand];
+        EXPECT_EQ(hand["connectedFrames"], row.connected);
+        EXPECT_EQ(hand["connectionAnsweredFrames"], row.answered);
+        const ToolRun human = RunTool("capture '" + row.file + "'");
+        EXPECT_NE(human.out.find(std::string(row.hand) + " hand  joystick controller, " + row.text + "\n"),
+                  std::string::npos)
+            << human.out;
+    }
+}
+
 TEST_F(CaptureCheck, ReportsDamageWithExitStatuses)
 {
     const std::string text = Slurp(capture);

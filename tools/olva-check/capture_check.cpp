@@ -43,6 +43,7 @@ struct Range {
 struct HandSummary {
     std::optional<int32_t> inputType;
     std::size_t connectedFrames = 0;
+    std::size_t answeredFrames = 0;  // frames with an answer to the connection question
     std::map<int, int> presses;  // click mask bit -> rising edges
     std::map<int, int> touches;  // touch mask bit -> rising edges
     std::array<Range, 3> x;      // by slot
@@ -72,6 +73,7 @@ std::array<HandSummary, 2> Summarise(const std::vector<HandFrame>& timeline)
                 summary.inputType = state.inputType;
             }
             summary.connectedFrames += state.connected ? 1 : 0;
+            summary.answeredFrames += state.connectionAnswered ? 1 : 0;
             CountRises(click[h], state.click, summary.presses);
             CountRises(touch[h], state.touch, summary.touches);
             click[h] = state.click;
@@ -177,6 +179,7 @@ json HandJson(const HandSummary& hand)
         out["kind"] = KindName(*hand.inputType);
     }
     out["connectedFrames"] = hand.connectedFrames;
+    out["connectionAnsweredFrames"] = hand.answeredFrames;
     for (const auto* counts : {&hand.presses, &hand.touches}) {
         json list = json::array();
         for (const auto& [bit, count] : *counts) {
@@ -285,7 +288,10 @@ int RunCaptureCheck(const CaptureOptions& options, std::ostream& out)
             }
             out << style.Bold(std::string(kHandNames[h]) + " hand") << "  "
                 << (hand.inputType ? KindName(*hand.inputType) : std::string("input type not asked"))
-                << ", connected in " << hand.connectedFrames << " of " << capture.frames.size() << " frames\n";
+                << (hand.answeredFrames == 0 ? std::string(", connection never answered")
+                                             : ", connected in " + std::to_string(hand.connectedFrames) + " of " +
+                                                   std::to_string(hand.answeredFrames) + " answered frames")
+                << '\n';
             out << "  presses   " << Counts(hand.presses, hand.inputType) << '\n';
             out << "  touches   " << Counts(hand.touches, hand.inputType) << '\n';
             for (std::size_t slot = 0; slot < 3; ++slot) {
