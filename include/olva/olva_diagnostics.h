@@ -11,7 +11,8 @@
  *    C program can pass any configuration;
  *  - olva_check_manifest runs the checks of the olva-check tool (the same
  *    code) on an action manifest and its binding files and hands each finding
- *    to a callback.
+ *    to a callback;
+ *  - olva_result_name names a result code.
  *
  * Link with olva_diagnostics and olva_framework (CMake: olva::olva_diagnostics;
  * pkg-config: olva_diagnostics). Nothing here is needed in a release build.
@@ -101,6 +102,15 @@ typedef void (*olva_finding_callback)(const olva_finding* finding, void* userDat
  * exception: it is caught, and the check stops). */
 OLVA_DIAG_API int32_t olva_check_manifest(const char* manifestPath, const char* controllerSetup,
                                           olva_finding_callback callback, void* userData);
+
+/* ---- Result names -------------------------------------------------------
+ * The name of a result code this header or olva_framework.h defines, as
+ * written there ("OLVA_RESULT_INVALID_ARGUMENT", "OLVA_DIAG_RUNTIME_NOT_OPENED"
+ * ...), or "runtime result" for every other value, 0 included: the headers
+ * give success no name, and the library passes on a runtime library's results
+ * unchanged. The text is static: never null, never to be freed, valid for as
+ * long as the library is loaded. Safe from any thread. */
+OLVA_DIAG_API const char* olva_result_name(int32_t result);
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,11 @@
 /* olva_diagnostics from C: every configuration the loader rejects gives its
  * own result and an English line naming the problem; the findings of a
  * manifest arrive through the callback, a misspelt output with the name it
- * was meant to be. */
+ * was meant to be; every result code the headers define has its name. */
 #include <olva/olva_diagnostics.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int g_failures = 0;
@@ -176,6 +177,105 @@ static void ErrorsAreCountedAndBadArgumentsRefused(void)
     CHECK(collected.count == 0, "no callback for a refused call");
 }
 
+/* ---- olva_result_name */
+
+struct NamedResult {
+    int32_t result;
+    const char* name;
+};
+
+#define NAMED_RESULT(code) {code, #code}
+static const struct NamedResult kNamedResults[] = {
+    NAMED_RESULT(OLVA_RESULT_UNSUPPORTED),       NAMED_RESULT(OLVA_RESULT_INVALID_ARGUMENT),
+    NAMED_RESULT(OLVA_RESULT_INVALID_RUNTIME),   NAMED_RESULT(OLVA_RESULT_RUNTIME_FAILURE),
+    NAMED_RESULT(OLVA_DIAG_CONFIG_INVALID_JSON), NAMED_RESULT(OLVA_DIAG_CONFIG_NOT_OBJECT),
+    NAMED_RESULT(OLVA_DIAG_CONFIG_NO_RUNTIME_PATH), NAMED_RESULT(OLVA_DIAG_RUNTIME_NOT_OPENED),
+};
+
+static void EachResultGetsItsName(void)
+{
+    /* 0 included: the headers give success no name. */
+    const int32_t others[] = {0, 1, -1, -3, -9, 2147483647, -2147483647 + 4};
+    size_t i;
+    for (i = 0; i < sizeof kNamedResults / sizeof kNamedResults[0]; ++i) {
+        CHECK(strcmp(olva_result_name(kNamedResults[i].result), kNamedResults[i].name) == 0, kNamedResults[i].name);
+    }
+    for (i = 0; i < sizeof others / sizeof others[0]; ++i) {
+        CHECK(strcmp(olva_result_name(others[i]), "runtime result") == 0, olva_result_name(others[i]));
+    }
+}
+
+/* The value of a #define as the headers write codes: a decimal, or a sum or
+ * difference of decimals, in parentheses or not, then maybe a comment. */
+static int DefineValue(const char* text, long long* value)
+{
+    char digits[128];
+    size_t length = 0;
+    const char* p;
+    char* end;
+    for (p = text; *p != '\0' && *p != '\n' && strncmp(p, "/*", 2) != 0 && length + 1 < sizeof digits; ++p) {
+        if (*p != '(' && *p != ')') {
+            digits[length++] = *p;
+        }
+    }
+    digits[length] = '\0';
+    p = digits;
+    *value = strtoll(p, &end, 10);
+    if (end == p) {
+        return 0;
+    }
+    for (p = end;;) {
+        char op;
+        long long term;
+        while (*p == ' ' || *p == '\t') {
+            ++p;
+        }
+        if (*p == '\0') {
+            return 1;
+        }
+        op = *p++;
+        term = strtoll(p, &end, 10);
+        if ((op != '+' && op != '-') || end == p) {
+            return 0;
+        }
+        *value += op == '+' ? term : -term;
+        p = end;
+    }
+}
+
+/* A code added to a header without a row in the library's table fails here:
+ * every OLVA_RESULT_ and OLVA_DIAG_ #define of the two headers, read as
+ * text, must be named, and the table above must hold them all. */
+static void EveryCodeTheHeadersDefineIsNamed(void)
+{
+    const char* const headers[] = {OLVA_FRAMEWORK_HEADER, OLVA_DIAGNOSTICS_HEADER};
+    size_t found = 0;
+    size_t h;
+    for (h = 0; h < sizeof headers / sizeof headers[0]; ++h) {
+        char line[512];
+        FILE* file = fopen(headers[h], "r");
+        CHECK(file != NULL, headers[h]);
+        while (file != NULL && fgets(line, sizeof line, file) != NULL) {
+            char name[128];
+            int offset = 0;
+            long long value = 0;
+            if (sscanf(line, " #define %127s%n", name, &offset) != 1 ||
+                (strncmp(name, "OLVA_RESULT_", 12) != 0 && strncmp(name, "OLVA_DIAG_", 10) != 0) ||
+                strcmp(name, "OLVA_DIAG_API") == 0) {
+                continue;
+            }
+            ++found;
+            CHECK(DefineValue(line + offset, &value), line);
+            CHECK(value >= -2147483647 - 1 && value <= 2147483647, line);
+            CHECK(strcmp(olva_result_name((int32_t)value), name) == 0, name);
+        }
+        if (file != NULL) {
+            fclose(file);
+        }
+    }
+    CHECK(found == sizeof kNamedResults / sizeof kNamedResults[0], "the headers define codes the test's table lacks");
+}
+
 int main(void)
 {
     ResultsAreDistinctFromTheLibrarysAndEachOther();
@@ -184,6 +284,8 @@ int main(void)
     NullArgumentsAndShortBuffers();
     AMisspeltOutputGetsTheDeclaredName();
     ErrorsAreCountedAndBadArgumentsRefused();
+    EachResultGetsItsName();
+    EveryCodeTheHeadersDefineIsNamed();
     if (g_failures != 0) {
         fprintf(stderr, "%d checks failed\n", g_failures);
         return 1;

@@ -51,6 +51,13 @@ TEST(DiagnosticsSymbols, CarryNoneOfTheLibrarysState)
     }
 }
 
+// The export list is the header's functions, no more.
+TEST(DiagnosticsSymbols, ExportsTheHeadersFunctionsOnly)
+{
+    const std::set<std::string> expected = {"olva_check_manifest", "olva_create_runtime_checked", "olva_result_name"};
+    EXPECT_EQ(olva::test::DefinedDynamicSymbols(OLVA_DIAGNOSTICS_SO), expected);
+}
+
 TEST(DiagnosticsSymbols, TheLibraryHoldsThatState)
 {
     const std::set<std::string> all = olva::test::AllSymbolNames(OLVA_FRAMEWORK_SO);
