@@ -175,6 +175,45 @@ TEST_F(CaptureCheck, RuntimeCheckAcceptsReplayConfigurations)
     EXPECT_EQ(bad.exitCode, 1) << bad.out;
     EXPECT_NE(bad.out.find("rejects the capture " + corrupt + ": line 5: bad answer"), std::string::npos) << bad.out;
 }
+
+// With a manifest the capture is replayed through the library's input
+// system, as the session page does, and every declared action is reported:
+// the frames of its presses and releases, or its range and changes.
+TEST_F(CaptureCheck, ManifestReportsEveryActionAsTheLibraryAnswered)
+{
+    const std::string manifest = OLVA_EXAMPLE_MANIFEST;
+    const ToolRun human = RunTool("capture '" + capture + "' --manifest '" + manifest + "'");
+    ASSERT_EQ(human.exitCode, 0) << human.out;
+    const char* const lines[] = {
+        "Actions  replayed through the library with " OLVA_EXAMPLE_MANIFEST " on ",
+        "  fire            boolean  2 presses (frames 2, 13), 2 releases (frames 4, 14)\n",
+        "  jump            boolean  never pressed\n",
+        "  menu            boolean  1 press (frame 11), 1 release (frame 12)\n",
+        "  teleport_south  boolean  1 press (frame 6), 1 release (frame 7)\n",
+        "  move            vector2  x -0.5 .. 0   y 0 .. 0.25, 2 changes\n",
+        "  trigger_value   single   x 0 .. 1, 5 changes\n",
+    };
+    for (const char* line : lines) {
+        EXPECT_NE(human.out.find(line), std::string::npos) << line << "\n" << human.out;
+    }
+
+    const ToolRun run = RunTool("capture '" + capture + "' --manifest '" + manifest + "' --json");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const json report = json::parse(run.out.substr(run.out.find('{')));
+    const json declared = json::parse(Slurp(manifest))["actions"];
+    const json& actions = report["replay"]["actions"];
+    ASSERT_EQ(actions.size(), declared.size());
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        EXPECT_EQ(actions[i]["name"], declared[i]["name"]);
+    }
+    EXPECT_EQ(actions[0]["presses"], json({2, 13}));
+    EXPECT_EQ(actions[0]["releases"], json({4, 14}));
+    EXPECT_EQ(report["frames"], 17);  // the capture's own report stays
+
+    const ToolRun missing = RunTool("capture '" + capture + "' --manifest '" + kWork + "/no-such.json'");
+    EXPECT_EQ(missing.exitCode, 1) << missing.out;
+    EXPECT_NE(missing.out.find("did not load the manifest"), std::string::npos) << missing.out;
+}
 #endif
 
 }  // namespace

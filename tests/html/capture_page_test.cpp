@@ -97,11 +97,13 @@ TEST(BrowserCapturePage, ReplayedThroughTheLibraryHoldsEveryAction)
     EXPECT_EQ(marks("menu", "press"), Frames{"11"});
 }
 
-TEST(CapturePageOption, ManifestNeedsHtmlAndABrokenCaptureIsOneLine)
+TEST(CapturePageOption, ManifestWithoutHtmlIsATextReportAndABrokenCaptureIsOneLine)
 {
     TempDir work;
-    EXPECT_EQ(RunProgram({OLVA_CHECK_TOOL, "capture", kCapture, "--manifest", kManifest}, work / "out", work / "err"), 2);
-    EXPECT_NE(ReadFile(work / "err").find("--manifest is for the page"), std::string::npos) << ReadFile(work / "err");
+    EXPECT_EQ(RunProgram({OLVA_CHECK_TOOL, "capture", kCapture, "--manifest", kManifest}, work / "out", work / "err"), 0)
+        << ReadFile(work / "err");
+    EXPECT_NE(ReadFile(work / "out").find("\nActions  replayed through the library"), std::string::npos)
+        << ReadFile(work / "out");
 
     const std::string broken = work / "broken.capture";
     std::ofstream(broken) << "not a capture\n";

@@ -199,6 +199,69 @@ json HandJson(const HandSummary& hand)
     return out;
 }
 
+// Frame numbers, the first few of a long list.
+std::string Frames(const std::vector<int64_t>& frames)
+{
+    constexpr std::size_t kShown = 8;
+    std::string text;
+    for (std::size_t i = 0; i < frames.size() && i < kShown; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(frames[i]);
+    }
+    return frames.size() > kShown ? text + ", ..." : text;
+}
+
+std::string Edges(std::size_t count, const char* one, const char* many, const std::vector<int64_t>& frames)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many) +
+           (frames.empty() ? "" : " (frame" + std::string(frames.size() == 1 ? " " : "s ") + Frames(frames) + ")");
+}
+
+// One line: presses and releases of a boolean action, ranges and changes of
+// an analog one, or why every query failed.
+std::string ActionText(const ActionSummary& action)
+{
+    if (!action.note.empty()) {
+        return action.note;
+    }
+    if (action.boolean) {
+        return action.presses.empty() ? std::string("never pressed")
+                                      : Edges(action.presses.size(), "press", "presses", action.presses) + ", " +
+                                            Edges(action.releases.size(), "release", "releases", action.releases);
+    }
+    constexpr std::array<const char*, 2> kAxes = {"x", "y"};
+    std::string text;
+    for (std::size_t axis = 0; axis < action.ranges.size() && axis < kAxes.size(); ++axis) {
+        Range range;
+        range.Add(action.ranges[axis].first);
+        range.Add(action.ranges[axis].second);
+        text += std::string(axis == 0 ? "" : "   ") + kAxes[axis] + " " + RangeText(range);
+    }
+    return text + (action.changes == 0 ? ", no change" :
+                   action.changes == 1 ? ", 1 change" : ", " + std::to_string(action.changes) + " changes");
+}
+
+json ReplayJson(const CaptureReplayReport& replay)
+{
+    json actions = json::array();
+    for (const ActionSummary& action : replay.actions) {
+        json entry = {{"name", action.name}, {"type", action.type}};
+        if (action.boolean) {
+            entry["presses"] = action.presses;
+            entry["releases"] = action.releases;
+        } else {
+            for (std::size_t axis = 0; axis < action.ranges.size() && axis < 2; ++axis) {
+                entry[axis == 0 ? "x" : "y"] = {action.ranges[axis].first, action.ranges[axis].second};
+            }
+            entry["changes"] = action.changes;
+        }
+        if (!action.note.empty()) {
+            entry["note"] = action.note;
+        }
+        actions.push_back(entry);
+    }
+    return {{"manifest", replay.manifest}, {"runtime", replay.runtime}, {"actions", actions}};
+}
+
 }  // namespace
 
 int RunCaptureCheck(const CaptureOptions& options, std::ostream& out)
@@ -244,6 +307,9 @@ int RunCaptureCheck(const CaptureOptions& options, std::ostream& out)
             report["waitFailures"] = waitFailures;
             report["devices"] = devices;
             report["hands"] = {{"right", HandJson(hands[capture::kRight])}, {"left", HandJson(hands[capture::kLeft])}};
+            if (options.replay) {
+                report["replay"] = ReplayJson(*options.replay);
+            }
         }
         findings.AddToJson(report, options.strict);
         out << report.dump(2) << '\n';
@@ -306,6 +372,21 @@ int RunCaptureCheck(const CaptureOptions& options, std::ostream& out)
                     out << RangeText(hand.x[slot]);
                 }
                 out << '\n';
+            }
+        }
+        if (options.replay) {
+            const CaptureReplayReport& replay = *options.replay;
+            out << '\n' << style.Bold("Actions") << "  replayed through the library with " << replay.manifest << " on "
+                << replay.runtime << '\n';
+            std::size_t width = 0;
+            for (const ActionSummary& action : replay.actions) {
+                width = std::max(width, action.name.size());
+            }
+            if (replay.actions.empty()) {
+                out << "  none declared\n";
+            }
+            for (const ActionSummary& action : replay.actions) {
+                out << "  " << Pad(action.name, width + 2) << Pad(action.type, 8) << ' ' << ActionText(action) << '\n';
             }
         }
         out << '\n';

@@ -99,10 +99,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             return command;
         }
     }
-    if (!command.manifest.empty() && command.html.empty()) {
-        command.error = "--manifest is for the page: give --html FILE too";
-        return command;
-    }
     if (positional.size() != 1) {
         command.error = positional.empty() ?
                             std::string(bindings ? "bindings needs a MANIFEST" :

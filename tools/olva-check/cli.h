@@ -13,7 +13,7 @@ namespace olva::check {
 inline constexpr const char* kUsage =
     "usage: olva-check bindings MANIFEST [--controllers SETUP]... [--json] [--strict] [--html FILE]\n"
     "       olva-check runtime CONFIG_FILE_OR_TEXT [--json] [--strict]\n"
-    "       olva-check capture FILE [--json] [--strict] [--html FILE [--manifest MANIFEST]]\n"
+    "       olva-check capture FILE [--json] [--strict] [--html FILE] [--manifest MANIFEST]\n"
     "       olva-check --help | --version\n";
 
 inline constexpr const char* kHelp =
@@ -23,7 +23,7 @@ inline constexpr const char* kHelp =
     "\n"
     "usage: olva-check bindings MANIFEST [--controllers SETUP]... [--json] [--strict] [--html FILE]\n"
     "       olva-check runtime CONFIG_FILE_OR_TEXT [--json] [--strict]\n"
-    "       olva-check capture FILE [--json] [--strict] [--html FILE [--manifest MANIFEST]]\n"
+    "       olva-check capture FILE [--json] [--strict] [--html FILE] [--manifest MANIFEST]\n"
     "\n"
     "bindings  For each controller setup: the \"default_bindings\" entry and the\n"
     "          binding file the library selects, and why. For each selected file:\n"
@@ -40,6 +40,8 @@ inline constexpr const char* kHelp =
     "capture   Checks a capture written by libolva_capture and summarises it:\n"
     "          format, frames, devices, presses per input per hand, analog\n"
     "          ranges. A corrupt line is an error, a torn last line a warning.\n"
+    "          With --manifest, also replays it through the library and lists\n"
+    "          each action's presses and releases (frames) or value ranges.\n"
     "\n"
     "  --controllers SETUP  a controller setup to select for, repeatable:\n"
     "                       comma-separated DEVICE=KIND with DEVICE one of left,\n"
@@ -52,8 +54,9 @@ inline constexpr const char* kHelp =
     "  --html FILE          bindings: also write the report as a web page that\n"
     "                       draws each hand's controller with its bindings;\n"
     "                       capture: also write a timeline of the session\n"
-    "  --manifest MANIFEST  capture --html: replay the capture through the\n"
-    "                       library with this manifest and add every action\n"
+    "  --manifest MANIFEST  capture: replay the capture through the library\n"
+    "                       with this manifest and report every action (on\n"
+    "                       the page too with --html)\n"
     "\n"
     "Exit status: 0 clean, 1 errors (or warnings with --strict), 2 bad usage.\n"
     "Colour only when standard output is a terminal and NO_COLOR is not set.\n";

@@ -1,7 +1,10 @@
 #include "html_capture.h"
 
+#include "findings.h"
 #include "html_bindings_report.h"
 #include "html_session_replay.h"
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -102,6 +105,78 @@ html::SessionPage SessionPageFromCapture(const capture::Capture& capture, const 
     return page;
 }
 
+bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, html::SessionPage& page,
+                   std::string& runtime, std::ostream& err)
+{
+    // Frame 0 of a capture holds what was asked before the first
+    // OLVA_WaitFrame; every later frame is one update.
+    ReplayOptions replay;
+    replay.runtime = options.runtime.empty() ? SimulatedRuntimePath() : options.runtime;
+    replay.simulation = options.file;
+    replay.manifest = options.manifest;
+    replay.frames = capture.frames.empty() ? 0 : capture.frames.size() - 1;
+    replay.firstFrame = 1;
+    if (replay.runtime.find('/') != std::string::npos && !IsFile(replay.runtime)) {
+        err << "olva-check: the simulated runtime " << replay.runtime
+            << " that replays captures is not there (it is built and installed with olva-check)\n";
+        return false;
+    }
+    std::string error;
+    if (!ReplaySession(replay, page, error)) {
+        err << "olva-check: " << options.file << ": " << error << '\n';
+        return false;
+    }
+    runtime = Shown(replay.runtime);
+    page.title = "Session captured in " + options.file;
+    page.facts = {{"capture", options.file},
+                  {"manifest", options.manifest},
+                  {"replayed by", "the library's input system on " + runtime}};
+    AddProblems(capture, page);
+    return true;
+}
+
+CaptureReplayReport ReplayReportOf(const html::SessionPage& page, const std::string& manifest,
+                                   const std::string& runtime)
+{
+    CaptureReplayReport report{manifest, runtime, {}};
+    for (const html::SessionAction& action : page.actions) {
+        ActionSummary summary;
+        summary.name = action.name;
+        summary.type = action.type;
+        summary.boolean = action.boolean;
+        summary.note = action.note;
+        // Marked as on the page: a change to on is a press, to off a release.
+        const std::size_t count = std::min(action.state.size(), action.changed.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (action.changed[i] != 0) {
+                (action.state[i] != 0 ? summary.presses : summary.releases)
+                    .push_back(page.firstFrame + static_cast<int64_t>(i));
+            }
+        }
+        if (!action.boolean) {
+            std::vector<float> before(action.values.traces.size(), 0.0f);  // before the first update
+            for (const html::SessionTrace& trace : action.values.traces) {
+                const auto [low, high] = std::minmax_element(trace.values.begin(), trace.values.end());
+                summary.ranges.emplace_back(low == trace.values.end() ? 0.0f : *low,
+                                            high == trace.values.end() ? 0.0f : *high);
+            }
+            for (std::size_t frame = 0; frame < page.frameCount; ++frame) {
+                bool changed = false;
+                for (std::size_t t = 0; t < action.values.traces.size(); ++t) {
+                    const std::vector<float>& values = action.values.traces[t].values;
+                    if (frame < values.size() && values[frame] != before[t]) {
+                        changed = true;
+                        before[t] = values[frame];
+                    }
+                }
+                summary.changes += changed ? 1 : 0;
+            }
+        }
+        report.actions.push_back(std::move(summary));
+    }
+    return report;
+}
+
 bool WriteCapturePage(const CapturePageOptions& options, std::ostream& err)
 {
     capture::Capture capture;
@@ -111,37 +186,48 @@ bool WriteCapturePage(const CapturePageOptions& options, std::ostream& err)
         return false;
     }
     html::SessionPage page;
+    std::string runtime;
     if (options.manifest.empty()) {
         page = SessionPageFromCapture(capture, options.file);
-    } else {
-        // Frame 0 of a capture holds what was asked before the first
-        // OLVA_WaitFrame; every later frame is one update.
-        ReplayOptions replay;
-        replay.runtime = options.runtime.empty() ? SimulatedRuntimePath() : options.runtime;
-        replay.simulation = options.file;
-        replay.manifest = options.manifest;
-        replay.frames = capture.frames.empty() ? 0 : capture.frames.size() - 1;
-        replay.firstFrame = 1;
-        if (replay.runtime.find('/') != std::string::npos && !IsFile(replay.runtime)) {
-            err << "olva-check: the simulated runtime " << replay.runtime
-                << " that replays captures is not there (it is built and installed with olva-check)\n";
-            return false;
-        }
-        if (!ReplaySession(replay, page, error)) {
-            err << "olva-check: " << options.file << ": " << error << '\n';
-            return false;
-        }
-        page.title = "Session captured in " + options.file;
-        page.facts = {{"capture", options.file},
-                      {"manifest", options.manifest},
-                      {"replayed by", "the library's input system on " + Shown(replay.runtime)}};
-        AddProblems(capture, page);
+    } else if (!ReplayCapture(options, capture, page, runtime, err)) {
+        return false;
     }
     if (!WriteTextFile(options.html, html::RenderSessionPage(page), error)) {
         err << "olva-check: cannot write " << options.html << ": " << error << '\n';
         return false;
     }
     return true;
+}
+
+int RunCaptureCommand(CaptureOptions options, const std::string& html, const std::string& manifest,
+                      std::ostream& out, std::ostream& err)
+{
+    if (manifest.empty()) {
+        if (!html.empty() && !WriteCapturePage({options.file, "", html, ""}, err)) {
+            return kExitFindings;
+        }
+        return RunCaptureCheck(options, out);
+    }
+    // The library's state is process-wide: replay once, for the page and
+    // the report.
+    const CapturePageOptions pageOptions{options.file, manifest, html, ""};
+    capture::Capture capture;
+    std::string error;
+    if (!capture::ReadCaptureFile(options.file, capture, error)) {
+        err << "olva-check: " << error << '\n';
+        return kExitFindings;
+    }
+    html::SessionPage page;
+    std::string runtime;
+    if (!ReplayCapture(pageOptions, capture, page, runtime, err)) {
+        return kExitFindings;
+    }
+    if (!html.empty() && !WriteTextFile(html, html::RenderSessionPage(page), error)) {
+        err << "olva-check: cannot write " << html << ": " << error << '\n';
+        return kExitFindings;
+    }
+    options.replay = ReplayReportOf(page, manifest, runtime);
+    return RunCaptureCheck(options, out);
 }
 
 }  // namespace olva::check

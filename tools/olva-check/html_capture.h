@@ -6,6 +6,7 @@
 // them and every action's answers.
 #pragma once
 
+#include "capture_check.h"
 #include "capture_format.h"
 #include "html_session.h"
 
@@ -27,6 +28,22 @@ html::SessionPage SessionPageFromCapture(const capture::Capture& capture, const 
 // Writes the page; returns false with one line on err when the capture
 // cannot be read or replayed or the page not written.
 bool WriteCapturePage(const CapturePageOptions& options, std::ostream& err);
+
+// The capture replayed with options.manifest (see above): the page's
+// content, and the runtime that replayed it as shown. Returns false with one
+// line on err. Once per process.
+bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, html::SessionPage& page,
+                   std::string& runtime, std::ostream& err);
+
+// Every action of a replayed page for the text and JSON report: presses and
+// releases by frame number, analog ranges and changes.
+CaptureReplayReport ReplayReportOf(const html::SessionPage& page, const std::string& manifest,
+                                   const std::string& runtime);
+
+// olva-check capture: the page with html, the replay with manifest (once,
+// for the page and the report), then the report. Returns the exit status.
+int RunCaptureCommand(CaptureOptions options, const std::string& html, const std::string& manifest,
+                      std::ostream& out, std::ostream& err);
 
 // The simulated runtime that replays captures: beside olva-check, in the
 // library folder of its installation, or the one of this build.

@@ -3,7 +3,7 @@
 //
 //   olva-check bindings MANIFEST [--controllers SETUP]... [--json] [--strict] [--html FILE]
 //   olva-check runtime CONFIG_FILE_OR_TEXT [--json] [--strict]
-//   olva-check capture FILE [--json] [--strict] [--html FILE [--manifest MANIFEST]]
+//   olva-check capture FILE [--json] [--strict] [--html FILE] [--manifest MANIFEST]
 #include "cli.h"
 #include "findings.h"
 #include "html_bindings_report.h"
@@ -39,11 +39,7 @@ int main(int argc, char** argv)
             }
             return RunBindingsCheck(command.bindings, std::cout);
         case Subcommand::Capture:
-            if (!command.html.empty() &&
-                !WriteCapturePage({command.capture.file, command.manifest, command.html, ""}, std::cerr)) {
-                return kExitFindings;
-            }
-            return RunCaptureCheck(command.capture, std::cout);
+            return RunCaptureCommand(command.capture, command.html, command.manifest, std::cout, std::cerr);
         }
     } catch (const std::exception& error) {
         // A fault of the tool, never a finding: report it and fail.
