@@ -4,8 +4,9 @@
 # the configured one, then builds applications against that prefix and runs
 # them on the installed simulated runtime: a C program with pkg-config, a C
 # and a C++ program with find_package. It moves the prefix and builds again,
-# to show the package files are relocatable, and checks that the pkg-config
-# file writes an absolute library folder as it is.
+# to show the package files are relocatable, and that olva-check there
+# replays a capture on the simulated runtime installed beside it; and checks
+# that the pkg-config file writes an absolute library folder as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,6 +81,14 @@ mv "$prefix" "$moved"
 step "the same after moving the prefix to $moved"
 pkg_config_consumer "$(dirname "${pc_file/#$prefix/$moved}")" "$work/consumer_pkg_config_moved"
 find_package_consumer "$moved" "$work/consumer_build_moved"
+
+step "olva-check in the moved prefix replays a capture on the simulated runtime installed with it"
+sim=$(realpath "$(find "$moved" -path '*/olva/libolva_sim_runtime.so')")
+report=$("$moved/bin/olva-check" capture tests/html/data/joystick.capture \
+    --manifest examples/data/game_actions.json 2>&1) || fail "olva-check capture --manifest: $report"
+grep -qxF "Actions  replayed through the library with examples/data/game_actions.json on $sim" <<<"$report" ||
+    fail "olva-check did not replay on $sim: $report"
+grep -qF "  fire            boolean  2 presses (frames 2, 13)" <<<"$report" || fail "no replay results: $report"
 
 step "an absolute library folder appears in the pkg-config file as it is"
 cmake -S . -B "$work/absolute" -G Ninja -DOLVA_BUILD_TESTS=OFF -DOLVA_BUILD_BENCHMARKS=OFF \

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -213,6 +214,53 @@ TEST_F(CaptureCheck, ManifestReportsEveryActionAsTheLibraryAnswered)
     const ToolRun missing = RunTool("capture '" + capture + "' --manifest '" + kWork + "/no-such.json'");
     EXPECT_EQ(missing.exitCode, 1) << missing.out;
     EXPECT_NE(missing.out.find("did not load the manifest"), std::string::npos) << missing.out;
+}
+
+// A copy of olva-check in a prefix of its own looks for the simulated
+// runtime beside itself, then in the module folder found from its own folder,
+// and only then in this build.
+TEST_F(CaptureCheck, FindsTheSimulatedRuntimeFromItsOwnFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path prefix = fs::path(kWork) / ("lookup_" + std::to_string(::getpid()));
+    const fs::path bin = prefix / "bin";
+    const fs::path module = bin / OLVA_TEST_BIN_TO_MODULE_DIR;
+    fs::remove_all(prefix);
+    fs::create_directories(module);
+    fs::copy_file(kTool, bin / "olva-check");
+    fs::permissions(bin / "olva-check", fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path beside = bin / "libolva_sim_runtime.so";
+    const fs::path installed = module / "libolva_sim_runtime.so";
+    struct Row {
+        const char* what;
+        bool besideTool;
+        bool inModuleFolder;
+        fs::path chosen;
+    };
+    const Row rows[] = {
+        {"both", true, true, beside},
+        {"installed only", false, true, installed},
+        {"neither", false, false, OLVA_SIM_RUNTIME},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& [wanted, path] : {std::pair{row.besideTool, beside}, std::pair{row.inModuleFolder, installed}}) {
+            fs::remove(path);
+            if (wanted) {
+                fs::copy_file(OLVA_SIM_RUNTIME, path);
+            }
+        }
+        const ToolRun run =
+            olva::test::RunCommandLine(olva::test::ProgramCommand(kEmulator, (bin / "olva-check").string()) +
+                                       " capture '" + capture + "' --manifest '" OLVA_EXAMPLE_MANIFEST "' 2>&1");
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        const std::size_t on = run.out.find(" on ", run.out.find("\nActions  replayed"));
+        ASSERT_NE(on, std::string::npos) << run.out;
+        const std::string named = run.out.substr(on + 4, run.out.find('\n', on) - on - 4);
+        std::error_code error;
+        EXPECT_TRUE(fs::equivalent(named, row.chosen, error)) << named;
+    }
+    fs::remove_all(prefix);
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include "html_session_replay.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -59,10 +60,17 @@ void AddProblems(const capture::Capture& capture, html::SessionPage& page)
 std::string SimulatedRuntimePath()
 {
     const std::string directory = ExecutableDirectory();
+    // The installed module folder: absolute, or relative to the tool's folder.
+    const std::string installed = OLVA_CHECK_INSTALLED_SIM_DIR;
     for (const std::string& candidate :
-         {directory + "/" + kSimRuntimeName, directory + "/../lib/" + kSimRuntimeName}) {
+         {directory + "/" + kSimRuntimeName,
+          (!installed.empty() && installed.front() == '/' ? installed : directory + "/" + installed) + "/" + kSimRuntimeName}) {
         if (IsFile(candidate)) {
-            return candidate;
+            // Named without "bin/../" in the report.
+            char* resolved = ::realpath(candidate.c_str(), nullptr);
+            const std::string path = resolved != nullptr ? resolved : candidate;
+            std::free(resolved);
+            return path;
         }
     }
 #ifdef OLVA_CHECK_SIM_RUNTIME

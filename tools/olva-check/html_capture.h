@@ -46,7 +46,8 @@ int RunCaptureCommand(CaptureOptions options, const std::string& html, const std
                       std::ostream& out, std::ostream& err);
 
 // The simulated runtime that replays captures: beside olva-check, in the
-// library folder of its installation, or the one of this build.
+// module folder of its installation (found from the tool's own folder), or
+// the one of this build.
 std::string SimulatedRuntimePath();
 
 }  // namespace olva::check
