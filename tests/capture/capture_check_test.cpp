@@ -244,7 +244,8 @@ TEST_F(CaptureCheck, FindsTheSimulatedRuntimeFromItsOwnFolder)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        for (const auto& [wanted, path] : {std::pair{row.besideTool, beside}, std::pair{row.inModuleFolder, installed}}) {
+        for (const auto& [wanted, path] :
+             {std::pair{row.besideTool, beside}, std::pair{row.inModuleFolder, installed}}) {
             fs::remove(path);
             if (wanted) {
                 fs::copy_file(OLVA_SIM_RUNTIME, path);

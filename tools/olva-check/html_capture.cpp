@@ -62,9 +62,9 @@ std::string SimulatedRuntimePath()
     const std::string directory = ExecutableDirectory();
     // The installed module folder: absolute, or relative to the tool's folder.
     const std::string installed = OLVA_CHECK_INSTALLED_SIM_DIR;
-    for (const std::string& candidate :
-         {directory + "/" + kSimRuntimeName,
-          (!installed.empty() && installed.front() == '/' ? installed : directory + "/" + installed) + "/" + kSimRuntimeName}) {
+    const std::string moduleDir =
+        !installed.empty() && installed.front() == '/' ? installed : directory + "/" + installed;
+    for (const std::string& candidate : {directory + "/" + kSimRuntimeName, moduleDir + "/" + kSimRuntimeName}) {
         if (IsFile(candidate)) {
             // Named without "bin/../" in the report.
             char* resolved = ::realpath(candidate.c_str(), nullptr);
