@@ -111,8 +111,8 @@ bool Chain::Manifest()
     if (error != m_report.findings.list().end()) {
         return Fail("manifest", cause::kManifestUnusable, error->file, error->location,
                     "the library refuses to load it (OLVA_XrActionManifestPath returns -8, "
-                    "OLVA_RESULT_INVALID_ARGUMENT) because " +
-                        error->file + (error->location.empty() ? "" : " at " + error->location) + ": " +
+                    "OLVA_RESULT_INVALID_ARGUMENT) because in " +
+                        error->file + (error->location.empty() ? "" : " " + error->location) + ": " +
                         error->message + "; " + RemedyForLoadError(error->code));
     }
     olva::input::ReadJsonDocument(m_request.manifest, m_manifest);
@@ -131,7 +131,7 @@ bool Chain::Declared()
             names.push_back(actions[i]["name"].asString());
         }
         return Fail("declared", cause::kActionNotDeclared, m_manifestShown, "actions",
-                    "the manifest declares no action " + Quoted(m_request.action) +
+                    m_manifestShown + " declares no action " + Quoted(m_request.action) +
                         ", so OLVA_GetXrActionHandle gives it type \"<unset>\" and every query for it returns -8: "
                         "declare it in \"actions\" or use a declared name" +
                         DidYouMean(m_request.action, names));
@@ -151,8 +151,8 @@ bool Chain::QueryFits()
     const std::string typeAt = olva::input::JsonMemberLocation(m_actionAt, "type");
     if (m_actionClass == ActionClass::Other) {
         return Fail("query", cause::kWrongQuery, m_manifestShown, typeAt,
-                    "type " + Quoted(m_actionType) +
-                        " is none of \"boolean\", \"single\", \"vector1\", \"vector2\" and \"vector3\", so both "
+                    "in " + m_manifestShown + " action " + Quoted(m_actionName) + " has type " + Quoted(m_actionType) +
+                        ", none of \"boolean\", \"single\", \"vector1\", \"vector2\" and \"vector3\", so both "
                         "OLVA_GetXrActionDigitalData and OLVA_GetXrActionAnalogData refuse the action with -8: "
                         "declare one of those types" +
                         DidYouMean(m_actionType, {"boolean", "single", "vector1", "vector2", "vector3"}));
@@ -162,7 +162,8 @@ bool Chain::QueryFits()
     if (m_query != fits) {
         const bool digital = fits == Query::Digital;
         return Fail("query", cause::kWrongQuery, m_manifestShown, typeAt,
-                    "a " + Quoted(m_actionType) + " action is read with " +
+                    "action " + Quoted(m_actionName) + ", declared " + Quoted(m_actionType) + " in " + m_manifestShown +
+                        ", is read with " +
                         (digital ? "OLVA_GetXrActionAnalogData" : "OLVA_GetXrActionDigitalData") +
                         ", which refuses it with -8: read it with " +
                         (digital ? "OLVA_GetXrActionDigitalData" : "OLVA_GetXrActionAnalogData") +
@@ -217,7 +218,7 @@ bool Chain::ActionSet()
     }
     if (m_report.setNames.empty()) {
         return Fail("action-set", cause::kSetNotInBinding, m_manifestShown, "action_sets",
-                    "the manifest declares no action set, so the library builds no binding at all: declare the set "
+                    m_manifestShown + " declares no action set, so the library builds no binding at all: declare the set "
                     "whose sources bind the action in \"action_sets\"");
     }
     std::string sets;
@@ -228,7 +229,7 @@ bool Chain::ActionSet()
         const std::set<std::string> registered(m_report.setNames.begin(), m_report.setNames.end());
         const std::string at = olva::input::JsonMemberLocation("bindings", *key);
         return Fail("action-set", cause::kSetNotInBinding, m_file->path, at,
-                    "the sources that output " + Quoted(m_actionName) + " are under " + at +
+                    "in " + m_file->path + " the sources that output " + Quoted(m_actionName) + " are under " + at +
                         ", which the library never reads: it reads " + sets +
                         (registered.count(LowerKey(*key)) != 0 ?
                              ", the lower-cased name of the set; write the key in lower case" :
@@ -274,8 +275,8 @@ bool Chain::Sources()
         const std::size_t other = asked == kLeft ? kRight : kLeft;
         const SourceUse& first = m_action->hands[other].front();
         return Fail("sources", cause::kBoundToOtherHand, m_file->path, first.location,
-                    Quoted(m_actionName) + " has sources only on the " + kHandNames[other] + " hand (" + first.path +
-                        "), and the " + kHandNames[asked] + " hand was asked: bind a source under " +
+                    "in " + m_file->path + " " + Quoted(m_actionName) + " has sources only on the " +
+                        kHandNames[other] + " hand (" + first.path + "), and the " + kHandNames[asked] + " hand was asked: bind a source under " +
                         HandPath(asked) + " as well, or ask for the " + kHandNames[other] + " hand");
     }
     const SourceUse& first =
@@ -309,8 +310,8 @@ bool Chain::Recognised()
                       " in the " + kHandNames[hand] + " hand";
             }
             if (!why.empty()) {
-                refused += std::string(refused.empty() ? "" : "; ") + use.path + " " + use.inputKey + " (" +
-                           use.mode + "): " + why;
+                refused += std::string(refused.empty() ? "" : "; ") + use.path + " " + use.inputKey + " (mode " +
+                           Quoted(use.mode) + ") is " + why;
                 firstRefused = firstRefused == nullptr ? &use : firstRefused;
                 continue;
             }
@@ -332,8 +333,8 @@ bool Chain::Recognised()
     }
     if (m_recognised.empty()) {
         return Fail("recognised", cause::kSourceNotRecognised, m_file->path, firstRefused->location,
-                    "no source of " + Quoted(m_actionName) + " is recognised for " + AskedWords() + ": " + refused +
-                        "; bind a path, input and mode the library reads for this controller");
+                    "no source of " + Quoted(m_actionName) + " in " + m_file->path + " is recognised for " +
+                        AskedWords() + ", so correct its path, input or mode: " + refused);
     }
     return Hold("recognised", m_file->path, "", "recognised: " + recognised +
                                                       (refused.empty() ? "" : "; not recognised: " + refused));

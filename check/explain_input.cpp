@@ -90,9 +90,9 @@ bool Chain::Built()
         return Hold("built", "", "", "not examined: the library's answer could not be read");
     }
     return Fail("built", cause::kSetsBuiltBeforeLoad, m_manifestShown, "",
-                "the binding gives " + Quoted(m_actionName) +
+                m_file->path + " gives " + Quoted(m_actionName) +
                     " a recognised source, yet the library answers as for an action with no sources, because "
-                    "OLVA_UpdateXrActionState ran before this manifest was loaded and action sets are built once, at "
+                    "OLVA_UpdateXrActionState ran before " + m_manifestShown + " was loaded and action sets are built once, at "
                     "the first update: call OLVA_XrActionManifestPath before the first OLVA_UpdateXrActionState");
 }
 
@@ -144,7 +144,7 @@ bool Chain::Input()
             sources += (sources.empty() ? "" : ", ") + source.path + " " + source.inputKey;
         }
         return Fail("input", cause::kInputNeverOn, m_file->path, first.location,
-                    when + " no recognised source of " + Quoted(m_actionName) + " was on (" + sources + ")" +
+                    when + " no source " + m_file->path + " gives " + Quoted(m_actionName) + " was on (" + sources + ")" +
                         meanwhile + ": press that input, or bind the input that is pressed");
     }
     return Hold("input", "", "", "the bound inputs were on " + when.substr(3) +
