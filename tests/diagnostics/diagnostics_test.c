@@ -214,8 +214,9 @@ static void ExplainRefusesBadArguments(void)
     for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         int steps = 0;
         char detail[256];
-        snprintf(detail, sizeof detail, "case %u: %s, %s, %s", (unsigned)i, cases[i].manifest ? cases[i].manifest : "NULL",
-                 cases[i].action ? cases[i].action : "NULL", cases[i].hand ? cases[i].hand : "NULL");
+        snprintf(detail, sizeof detail, "case %u: %s, %s, %s", (unsigned)i,
+                 cases[i].manifest ? cases[i].manifest : "NULL", cases[i].action ? cases[i].action : "NULL",
+                 cases[i].hand ? cases[i].hand : "NULL");
         CHECK(olva_explain_action(cases[i].useRuntime ? &notARuntime : NULL, cases[i].manifest, cases[i].action,
                                   cases[i].hand, CountStep, &steps) == cases[i].result,
               detail);
