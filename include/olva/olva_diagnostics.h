@@ -168,7 +168,8 @@ typedef void (*olva_explain_callback)(const olva_explain_step* step, void* userD
  * callback is made in these cases); or OLVA_RESULT_RUNTIME_FAILURE if the
  * walk itself fails (out of memory, or a callback that throws a C++
  * exception: it is caught, and the walk stops). For debug builds only: it
- * reads files and forks on every call. Like the library's input functions,
+ * reads both documents on every call, and forks twice (once per hand)
+ * whenever they hold. Like the library's input functions,
  * it must not overlap any other call of the library. */
 OLVA_DIAG_API int32_t olva_explain_action(void* runtime, const char* manifestPath, const char* actionName,
                                           const char* inputSourcePath, olva_explain_callback callback,
