@@ -12,6 +12,7 @@
 #include "input/model/digital_rules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace olva::check::detail {
@@ -95,6 +96,22 @@ std::optional<std::string> KeyThatBinds(const Json::Value& document, const std::
     return std::nullopt;
 }
 
+// A misspelt type as a name, or a type cut short ("bool"), which is too
+// far from the whole name for the misspelling rule yet names one type only.
+std::string TypeSuggestion(const std::string& written)
+{
+    const std::vector<std::string> types = {"boolean", "single", "vector1", "vector2", "vector3"};
+    std::string suggestion = DidYouMean(written, types);
+    if (!suggestion.empty() || written.empty()) {
+        return suggestion;
+    }
+    const std::string key = LowerKey(written);
+    std::vector<std::string> longer;
+    std::copy_if(types.begin(), types.end(), std::back_inserter(longer),
+                 [&](const std::string& type) { return type.compare(0, key.size(), key) == 0; });
+    return longer.size() == 1 ? "; did you mean " + Quoted(longer.front()) + "?" : std::string();
+}
+
 std::string HandPath(std::size_t hand)
 {
     return std::string("/user/hand/") + kHandNames[hand];
@@ -155,7 +172,7 @@ bool Chain::QueryFits()
                         ", none of \"boolean\", \"single\", \"vector1\", \"vector2\" and \"vector3\", so both "
                         "OLVA_GetXrActionDigitalData and OLVA_GetXrActionAnalogData refuse the action with -8: "
                         "declare one of those types" +
-                        DidYouMean(m_actionType, {"boolean", "single", "vector1", "vector2", "vector3"}));
+                        TypeSuggestion(m_actionType));
     }
     const Query fits = m_actionClass == ActionClass::Digital ? Query::Digital : Query::Analog;
     m_query = m_request.query.value_or(fits);

@@ -12,6 +12,9 @@
  *  - olva_check_manifest runs the checks of the olva-check tool (the same
  *    code) on an action manifest and its binding files and hands each finding
  *    to a callback;
+ *  - olva_explain_action tells, inside the running application, why one
+ *    action does not report, naming the first broken link from the manifest
+ *    to the controller's input bits;
  *  - olva_result_name names a result code.
  *
  * Link with olva_diagnostics and olva_framework (CMake: olva::olva_diagnostics;
@@ -102,6 +105,75 @@ typedef void (*olva_finding_callback)(const olva_finding* finding, void* userDat
  * exception: it is caught, and the check stops). */
 OLVA_DIAG_API int32_t olva_check_manifest(const char* manifestPath, const char* controllerSetup,
                                           olva_finding_callback callback, void* userData);
+
+/* ---- Why an action does not report -------------------------------------- */
+
+/* One step of the walk from the manifest to the input bits. The texts are
+ * NUL-terminated, never null (empty when there is nothing to say) and valid
+ * only during the callback. */
+typedef struct olva_explain_step {
+    const char* code;     /* the cause code when is_cause, else a short name of the step */
+    int32_t is_cause;     /* 1 for the step that explains why the action does not report */
+    const char* file;     /* the document concerned, or "" */
+    const char* location; /* JSON location in it, or "" */
+    const char* message;  /* one English sentence */
+} olva_explain_step;
+
+typedef void (*olva_explain_callback)(const olva_explain_step* step, void* userData);
+
+/* Walks the action actionName from the manifest at manifestPath (the path
+ * as the application passed it to OLVA_XrActionManifestPath) to its input
+ * bits, as olva-check explain does, in the application's process and at
+ * this moment, and calls callback (if not null) once per step taken, in
+ * order; the walk stops at the first step that breaks, the cause
+ * (is_cause 1), whose code is one of "manifest-unusable",
+ * "action-not-declared", "wrong-query", "binding-file-missing",
+ * "set-not-in-binding", "not-bound", "bound-to-other-hand",
+ * "source-not-recognised", "sets-built-before-load" and "input-never-on",
+ * and whose message says what to change. inputSourcePath is the hand the
+ * application asks for ("/user/hand/left" or "/user/hand/right", without
+ * regard to ASCII case), or NULL for both hands. The action is read with
+ * the query its declared type calls for.
+ *
+ * What it reads: the manifest and the binding file it selects; the
+ * runtime's controllers now (OLVA_GetSupportedDevices,
+ * OLVA_GetSupportedDeviceInputType); each hand's raw input now
+ * (OLVA_IsDeviceConnected, OLVA_GetInputClickStates,
+ * OLVA_GetInputTouchStates, OLVA_GetInputIdConfiguration,
+ * OLVA_GetInputAnalogState), through libolva_framework's forwarding entry
+ * points; and, when the documents hold, the library's own answer to the
+ * action's query for each hand. A query moves the library's edge flags and
+ * last states, and even a lookup creates records, so the answer is read in a
+ * short-lived copy of the process (fork), which looks the action and the
+ * hands up, asks, sends the answer back through a pipe and ends with _exit:
+ * it calls nothing else, no runtime function, no exit handler, and flushes
+ * no stdio buffer (handlers registered with pthread_atfork run, as for any
+ * fork). So, whenever it is called, nothing the application can observe
+ * changes: not the edge flags, not the last states, not the records, not
+ * the action data of this frame or later ones. A copy that cannot be made,
+ * or gives no answer within 5 seconds (it is then killed), leaves that step
+ * "not examined". The copy has ended and been waited for when the call
+ * returns; a SIGCHLD handler of the application sees it end like any child.
+ *
+ * The answer is the one the application's next query would get. Called
+ * after the application's own queries of the frame, a press or release has
+ * already been reported to the application, so the answer shows the state
+ * without the change; called before them, it carries this frame's press or
+ * release edge, which the application then sees too.
+ *
+ * Returns 0 when nothing breaks (the action reports), 1 when a cause was
+ * reported; OLVA_RESULT_INVALID_RUNTIME for a null runtime;
+ * OLVA_RESULT_INVALID_ARGUMENT for a null or empty manifestPath or
+ * actionName, or an inputSourcePath that is not NULL and names no hand (no
+ * callback is made in these cases); or OLVA_RESULT_RUNTIME_FAILURE if the
+ * walk itself fails (out of memory, or a callback that throws a C++
+ * exception: it is caught, and the walk stops). For debug builds only: it
+ * reads both documents on every call, and forks twice (once per hand)
+ * whenever they hold. Like the library's input functions,
+ * it must not overlap any other call of the library. */
+OLVA_DIAG_API int32_t olva_explain_action(void* runtime, const char* manifestPath, const char* actionName,
+                                          const char* inputSourcePath, olva_explain_callback callback,
+                                          void* userData);
 
 /* ---- Result names -------------------------------------------------------
  * The name of a result code this header or olva_framework.h defines, as

@@ -2,30 +2,12 @@
 // controllers from the runtime into their input value records, keeping the
 // previous frame's state beside the new one. The queries read only what this
 // stores.
+#include "input/model/analog_slots.h"
 #include "input/olva_input.h"
 
 namespace {
 
-// Where the three analog slots come from on each controller kind. A slot is
-// read only when the runtime reports its input id configured with one of the
-// mask's bits in the lowest byte.
-struct AnalogSlotSource {
-    int slot;
-    uint32_t inputId;
-    uint8_t configurationMask;
-};
-
-// In the order they are read: position, trigger, grip.
-constexpr AnalogSlotSource kTouchControllerSlots[3] = {
-    {0, 5, 0x8},
-    {1, 4, 0xC},
-    {2, 3, 0xC},
-};
-constexpr AnalogSlotSource kJoystickControllerSlots[3] = {
-    {0, 9, 0x8},
-    {1, 8, 0xC},
-    {2, 7, 0xC},
-};
+using olva::input::AnalogSlotSource;
 
 // What one update reads for a hand, held apart from the hand's record until
 // every read is done.
@@ -56,9 +38,7 @@ void PollHand(void* runtime, OLVA_DeviceType device, OLVA_Device_InputType input
     OLVA_GetInputTouchStates(runtime, device, inputType, &touchStates);
     hand.current.touchStates = touchStates;
 
-    const AnalogSlotSource* slots = inputType == OLVA_INPUT_TYPE_JOYSTICK ? kJoystickControllerSlots
-                                    : inputType == OLVA_INPUT_TYPE_TOUCH  ? kTouchControllerSlots
-                                                                          : nullptr;
+    const AnalogSlotSource* slots = olva::input::AnalogSlotsOf(inputType);
     if (slots == nullptr) {
         return;  // other controller kinds have no analog slots
     }
@@ -66,7 +46,7 @@ void PollHand(void* runtime, OLVA_DeviceType device, OLVA_Device_InputType input
         const AnalogSlotSource& source = slots[i];
         uint64_t configuration = 0;
         if (OLVA_GetInputIdConfiguration(runtime, device, inputType, source.inputId, &configuration) != 0 ||
-            (configuration & 0xFF & source.configurationMask) == 0) {
+            !olva::input::SlotConfigured(source, configuration)) {
             continue;  // keeps last frame's value, so its change is 0
         }
         // Stored only when the read succeeds: a failed read keeps the slot

@@ -177,6 +177,53 @@ static void ErrorsAreCountedAndBadArgumentsRefused(void)
     CHECK(collected.count == 0, "no callback for a refused call");
 }
 
+/* ---- olva_explain_action: refused arguments reach neither the runtime nor
+ * the callback (the runtime pointer is never used, so any address does). */
+
+struct ExplainArguments {
+    int useRuntime;
+    const char* manifest;
+    const char* action;
+    const char* hand;
+    int32_t result;
+};
+
+static void CountStep(const olva_explain_step* step, void* userData)
+{
+    (void)step;
+    ++*(int*)userData;
+}
+
+static void ExplainRefusesBadArguments(void)
+{
+    const struct ExplainArguments cases[] = {
+        {0, OLVA_EXAMPLE_MANIFEST, "jump", NULL, OLVA_RESULT_INVALID_RUNTIME},
+        {0, NULL, NULL, "/user/head", OLVA_RESULT_INVALID_RUNTIME},
+        {1, NULL, "jump", NULL, OLVA_RESULT_INVALID_ARGUMENT},
+        {1, "", "jump", NULL, OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, NULL, NULL, OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "", NULL, OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "jump", "/user/head", OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "jump", "/user/gamepad", OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "jump", "/user/hand/lefty", OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "jump", "/user/hand/", OLVA_RESULT_INVALID_ARGUMENT},
+        {1, OLVA_EXAMPLE_MANIFEST, "jump", "", OLVA_RESULT_INVALID_ARGUMENT},
+    };
+    int notARuntime = 0;
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        int steps = 0;
+        char detail[256];
+        snprintf(detail, sizeof detail, "case %u: %s, %s, %s", (unsigned)i,
+                 cases[i].manifest ? cases[i].manifest : "NULL", cases[i].action ? cases[i].action : "NULL",
+                 cases[i].hand ? cases[i].hand : "NULL");
+        CHECK(olva_explain_action(cases[i].useRuntime ? &notARuntime : NULL, cases[i].manifest, cases[i].action,
+                                  cases[i].hand, CountStep, &steps) == cases[i].result,
+              detail);
+        CHECK(steps == 0, detail);
+    }
+}
+
 /* ---- olva_result_name */
 
 struct NamedResult {
@@ -284,6 +331,7 @@ int main(void)
     NullArgumentsAndShortBuffers();
     AMisspeltOutputGetsTheDeclaredName();
     ErrorsAreCountedAndBadArgumentsRefused();
+    ExplainRefusesBadArguments();
     EachResultGetsItsName();
     EveryCodeTheHeadersDefineIsNamed();
     if (g_failures != 0) {

@@ -54,7 +54,8 @@ TEST(DiagnosticsSymbols, CarryNoneOfTheLibrarysState)
 // The export list is the header's functions, no more.
 TEST(DiagnosticsSymbols, ExportsTheHeadersFunctionsOnly)
 {
-    const std::set<std::string> expected = {"olva_check_manifest", "olva_create_runtime_checked", "olva_result_name"};
+    const std::set<std::string> expected = {"olva_check_manifest", "olva_create_runtime_checked", "olva_explain_action",
+                                            "olva_result_name"};
     EXPECT_EQ(olva::test::DefinedDynamicSymbols(OLVA_DIAGNOSTICS_SO), expected);
 }
 
