@@ -338,7 +338,7 @@ TEST(BrowserScreenshots, OfBothPagesLandInTheBuildFolder)
         uint32_t height;
     } shots[] = {
         {BindingsPage(work, report), std::string(OLVA_SCREENSHOT_DIR) + "/bindings-page.png", 1440, 3600},
-        {SessionPage(work), std::string(OLVA_SCREENSHOT_DIR) + "/session-page.png", 1320, 2400},
+        {SessionPage(work), std::string(OLVA_SCREENSHOT_DIR) + "/session-page.png", 1320, 2420},
     };
     for (const auto& shot : shots) {
         std::remove(shot.png.c_str());

@@ -2,8 +2,8 @@
 // manifest it shows what the capture recorded of both hands; with one, the
 // capture is replayed through the library's own input system (the simulated
 // runtime playing the capture, the manifest loaded, every declared action
-// queried each frame) and the page shows the hands as the library stored
-// them and every action's answers.
+// queried each frame per hand) and the page shows the hands as the library
+// stored them and each hand's answers for every action.
 #pragma once
 
 #include "capture_check.h"

@@ -279,11 +279,13 @@ std::string Badge(const SessionAction& action, double y)
            Escape(code) + "</text></g>";
 }
 
-std::string LaneNote(const std::string& note, double y)
+// A note inside a lane, at its start, or at its end where spans are rarer.
+std::string LaneNote(const std::string& note, double y, bool atEnd = false)
 {
     return note.empty() ? "" :
-                          "<text x=\"" + Number(kGutter + 8) + "\" y=\"" + Number(y + kLaneHeight - 4) +
-                              "\" class=\"lane-note\">" + Escape(note) + "</text>";
+                          "<text x=\"" + Number(atEnd ? kGutter + kPlotWidth - 8 : kGutter + 8) + "\" y=\"" +
+                              Number(y + kLaneHeight - 4) + "\" class=\"lane-note" + (atEnd ? " end" : "") + "\">" +
+                              Escape(note) + "</text>";
 }
 
 std::string ActionsSection(const std::vector<SessionAction>& actions, const FrameScale& scale)
@@ -316,7 +318,7 @@ std::string ActionsSection(const std::vector<SessionAction>& actions, const Fram
                            [](uint8_t s) { return s != 0 ? kLaneClicked : kLaneOff; });
             lane += SpanRects(on, scale, y, "action-on");
             lane += Marks(action, scale, y, presses, releases);
-            lane += LaneNote(action.note, y) + Badge(action, y);
+            lane += LaneNote(action.note, y, true) + Badge(action, y);
             body += group + " data-presses=\"" + std::to_string(presses) + "\" data-releases=\"" +
                     std::to_string(releases) + "\">" + lane + "</g>";
             y += kLaneStep + 10;
@@ -347,6 +349,7 @@ svg .legend-label { fill: #374151; }
 svg .tick { text-anchor: end; fill: #6b7280; font-size: 10px; }
 svg .frame-number { text-anchor: middle; fill: #4b5563; font-size: 11px; }
 svg .lane-note { fill: #b45309; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
+svg .lane-note.end { text-anchor: end; }
 svg .lane-bg { fill: #f3f4f6; }
 svg .panel-bg { fill: #fafbfc; stroke: #e5e7eb; }
 svg .zero { stroke: #9ca3af; stroke-dasharray: 3 3; }
