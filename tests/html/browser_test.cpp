@@ -49,10 +49,10 @@ std::string BindingsPage(const TempDir& work, json& report)
     return page;
 }
 
-std::string SessionPage(const TempDir& work)
+std::string SessionPage(const TempDir& work, const std::string& scenario = kScenario)
 {
     const std::string page = work / "session.html";
-    const int status = RunProgram({OLVA_SESSION_PAGE_TOOL, OLVA_SIM_RUNTIME, kScenario, kManifest, "16", page},
+    const int status = RunProgram({OLVA_SESSION_PAGE_TOOL, OLVA_SIM_RUNTIME, scenario, kManifest, "16", page},
                                   work / "session.out", work / "session.err");
     EXPECT_EQ(status, 0) << ReadFile(work / "session.err");
     return page;
@@ -177,18 +177,13 @@ TEST(BrowserBindingsPage, HoldsEveryActionOnItsInput)
     EXPECT_TRUE(freeSystem);
 }
 
-TEST(BrowserSessionPage, HoldsEveryActionWithItsPressesAndReleases)
-{
-    SKIP_WITHOUT_BROWSER();
-    TempDir work;
-    const std::string page = SessionPage(work);
-    EXPECT_EQ(OutsideReferences(ReadFile(page)), std::vector<std::string>{});
+// The rendered DOM of a session page, with a finder over its elements.
+struct RenderedPage {
+    std::vector<std::unique_ptr<DomElement>> dom;
 
-    const BrowserRun run = RunBrowser(page, {"--dump-dom"}, work);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PageRequests(run.netLog), std::vector<std::string>{});
-    const auto dom = ParseDom(run.dom);
-    const auto find = [&](auto predicate) {
+    template <typename Predicate>
+    std::vector<const DomElement*> Find(Predicate predicate) const
+    {
         std::vector<const DomElement*> found;
         for (const auto& element : dom) {
             if (predicate(*element)) {
@@ -196,43 +191,109 @@ TEST(BrowserSessionPage, HoldsEveryActionWithItsPressesAndReleases)
             }
         }
         return found;
-    };
-
-    for (const std::string& name : DeclaredActions()) {
-        EXPECT_EQ(find([&](const DomElement& e) { return HasClass(e, "action") && e.Attr("data-action") == name; }).size(),
-                  1u)
-            << name;
     }
-    // What the demo prints for this scenario: fire pressed at frame 1 and
-    // released at 3, the stick north and east at 4, south at 5.
-    const auto marks = [&](const std::string& action, const std::string& kind) {
+
+    // The frames of one hand's press or release marks of an action.
+    std::vector<std::string> Marks(const std::string& action, const std::string& hand, const std::string& kind) const
+    {
         std::vector<std::string> frames;
-        for (const DomElement* mark :
-             find([&](const DomElement& e) { return HasClass(e, kind) && e.Enclosing("data-action") == action; })) {
+        for (const DomElement* mark : Find([&](const DomElement& e) {
+                 return HasClass(e, kind) && e.Enclosing("data-action") == action && e.Enclosing("data-hand") == hand;
+             })) {
             frames.push_back(mark->Attr("data-frame"));
         }
         return frames;
-    };
-    const std::vector<std::string> fireFrames = marks("fire", "press");
+    }
+};
+
+RenderedPage RenderSessionPage(const TempDir& work, const std::string& scenario)
+{
+    const std::string page = SessionPage(work, scenario);
+    EXPECT_EQ(OutsideReferences(ReadFile(page)), std::vector<std::string>{});
+    const BrowserRun run = RunBrowser(page, {"--dump-dom"}, work);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PageRequests(run.netLog), std::vector<std::string>{});
+    return {ParseDom(run.dom)};
+}
+
+TEST(BrowserSessionPage, HoldsEveryActionPerHandWithItsPressesAndReleases)
+{
+    SKIP_WITHOUT_BROWSER();
+    TempDir work;
+    const RenderedPage page = RenderSessionPage(work, kScenario);
+
+    // Each declared action has one lane per hand, right first, as queried.
+    for (const std::string& name : DeclaredActions()) {
+        std::vector<std::string> hands;
+        for (const DomElement* lane :
+             page.Find([&](const DomElement& e) { return HasClass(e, "action") && e.Attr("data-action") == name; })) {
+            hands.push_back(lane->Attr("data-hand"));
+        }
+        EXPECT_EQ(hands, (std::vector<std::string>{"right", "left"})) << name;
+    }
+    // What the demo prints for this scenario, all with the right hand: fire
+    // pressed at frame 1 and released at 3, the stick north and east at 4,
+    // south at 5.
+    using Frames = std::vector<std::string>;
+    const Frames fireFrames = page.Marks("fire", "right", "press");
     ASSERT_FALSE(fireFrames.empty());
     EXPECT_EQ(fireFrames.front(), "1");
-    EXPECT_EQ(marks("fire", "release").front(), "3");
-    EXPECT_EQ(marks("teleport_north", "press").front(), "4");
-    EXPECT_EQ(marks("teleport_east", "press").front(), "4");
-    EXPECT_EQ(marks("teleport_south", "press").front(), "5");
+    EXPECT_EQ(page.Marks("fire", "right", "release").front(), "3");
+    EXPECT_EQ(page.Marks("teleport_north", "right", "press").front(), "4");
+    EXPECT_EQ(page.Marks("teleport_east", "right", "press").front(), "4");
+    EXPECT_EQ(page.Marks("teleport_south", "right", "press").front(), "5");
+    // The left hand's query of a right-hand action answers as for both
+    // hands, after the right one took the edge: the lane, without marks.
+    EXPECT_EQ(page.Marks("fire", "left", "press"), Frames{});
 
     // The right trigger's lane is clicked from frame 1 to 2, as the
     // scenario holds it.
-    const auto spans = find([](const DomElement& e) {
+    const auto spans = page.Find([](const DomElement& e) {
         return HasClass(e, "span") && e.Enclosing("data-lane") == "trigger" && e.Enclosing("data-hand") == "right";
     });
     ASSERT_FALSE(spans.empty());
     EXPECT_EQ(spans.front()->Attr("data-from"), "1");
     EXPECT_EQ(spans.front()->Attr("data-level"), "clicked");
-    // Traces of both hands' sticks, and frame numbers on the axis.
-    EXPECT_EQ(find([](const DomElement& e) { return e.Attr("data-trace") == "stick-x"; }).size(), 2u);
-    EXPECT_FALSE(find([](const DomElement& e) { return e.Attr("data-frame") == "15" && HasClass(e, "frame-number"); })
+    // Traces of both hands' sticks, each hand's panel of an analog action,
+    // and frame numbers on the axis.
+    EXPECT_EQ(page.Find([](const DomElement& e) { return e.Attr("data-trace") == "stick-x"; }).size(), 2u);
+    for (const char* hand : {"right", "left"}) {
+        EXPECT_EQ(page.Find([&](const DomElement& e) {
+                          return e.Attr("data-trace") == "x" && e.Enclosing("data-action") == "move" &&
+                                 e.Enclosing("data-hand") == hand;
+                      }).size(),
+                  1u)
+            << hand;
+    }
+    EXPECT_FALSE(page.Find([](const DomElement& e) { return e.Attr("data-frame") == "15" && HasClass(e, "frame-number"); })
                      .empty());
+}
+
+// One action pressed with the right hand, later with the left: two lanes,
+// each with its own hand's marks.
+TEST(BrowserSessionPage, ShowsAnActionPressedWithEachHandOnItsOwnLane)
+{
+    SKIP_WITHOUT_BROWSER();
+    TempDir work;
+    const RenderedPage page = RenderSessionPage(work, std::string(OLVA_HTML_TEST_DATA) + "/grab_right_then_left.json");
+    using Frames = std::vector<std::string>;
+    const struct {
+        const char* hand;
+        Frames presses;
+        Frames releases;
+    } lanes[] = {
+        {"right", {"2"}, {"4"}},
+        {"left", {"6"}, {"7"}},
+    };
+    for (const auto& lane : lanes) {
+        const auto found = page.Find([&](const DomElement& e) {
+            return HasClass(e, "action") && e.Attr("data-action") == "grab" && e.Attr("data-hand") == lane.hand;
+        });
+        ASSERT_EQ(found.size(), 1u) << lane.hand;
+        EXPECT_EQ(found.front()->Attr("data-presses"), std::to_string(lane.presses.size())) << lane.hand;
+        EXPECT_EQ(page.Marks("grab", lane.hand, "press"), lane.presses) << lane.hand;
+        EXPECT_EQ(page.Marks("grab", lane.hand, "release"), lane.releases) << lane.hand;
+    }
 }
 
 // The two detectors find what they are there to find.
@@ -277,7 +338,7 @@ TEST(BrowserScreenshots, OfBothPagesLandInTheBuildFolder)
         uint32_t height;
     } shots[] = {
         {BindingsPage(work, report), std::string(OLVA_SCREENSHOT_DIR) + "/bindings-page.png", 1440, 3600},
-        {SessionPage(work), std::string(OLVA_SCREENSHOT_DIR) + "/session-page.png", 1320, 1500},
+        {SessionPage(work), std::string(OLVA_SCREENSHOT_DIR) + "/session-page.png", 1320, 2420},
     };
     for (const auto& shot : shots) {
         std::remove(shot.png.c_str());

@@ -65,17 +65,18 @@ TEST(BrowserCapturePage, ShowsTheRecordedHands)
     EXPECT_TRUE(std::none_of(dom.begin(), dom.end(), [](const auto& e) { return HasClass(*e, "action"); }));
 }
 
-TEST(BrowserCapturePage, ReplayedThroughTheLibraryHoldsEveryAction)
+TEST(BrowserCapturePage, ReplayedThroughTheLibraryHoldsEveryActionPerHand)
 {
     if (BrowserPath().empty()) {
         GTEST_SKIP() << "no chromium on this machine (scripts/setup.sh installs it)";
     }
     TempDir work;
     const auto dom = CapturePage(work, kManifest);
-    const auto marks = [&](const std::string& action, const std::string& kind) {
+    const auto marks = [&](const std::string& action, const std::string& hand, const std::string& kind) {
         std::vector<std::string> frames;
         for (const auto& element : dom) {
-            if (HasClass(*element, kind) && element->Enclosing("data-action") == action) {
+            if (HasClass(*element, kind) && element->Enclosing("data-action") == action &&
+                element->Enclosing("data-hand") == hand) {
                 frames.push_back(element->Attr("data-frame"));
             }
         }
@@ -84,17 +85,39 @@ TEST(BrowserCapturePage, ReplayedThroughTheLibraryHoldsEveryAction)
     const nlohmann::json manifest = nlohmann::json::parse(ReadFile(kManifest));
     for (const nlohmann::json& action : manifest["actions"]) {
         const std::string name = action["name"];
-        EXPECT_EQ(std::count_if(dom.begin(), dom.end(),
-                                [&](const auto& e) { return HasClass(*e, "action") && e->Attr("data-action") == name; }),
-                  1)
-            << name;
+        for (const char* hand : {"right", "left"}) {
+            EXPECT_EQ(std::count_if(dom.begin(), dom.end(),
+                                    [&](const auto& e) {
+                                        return HasClass(*e, "action") && e->Attr("data-action") == name &&
+                                               e->Attr("data-hand") == hand;
+                                    }),
+                      1)
+                << name << " " << hand;
+        }
     }
     using Frames = std::vector<std::string>;
-    EXPECT_EQ(marks("fire", "press"), (Frames{"2", "13"}));
-    EXPECT_EQ(marks("fire", "release"), (Frames{"4", "14"}));
-    EXPECT_EQ(marks("teleport_north", "press"), Frames{"5"});
-    EXPECT_EQ(marks("teleport_south", "press"), Frames{"6"});
-    EXPECT_EQ(marks("menu", "press"), Frames{"11"});
+    const struct {
+        const char* action;
+        const char* hand;
+        const char* kind;
+        Frames frames;
+    } rows[] = {
+        {"fire", "right", "press", {"2", "13"}},
+        {"fire", "right", "release", {"4", "14"}},
+        {"fire", "left", "press", {}},
+        {"grab", "right", "press", {"9"}},
+        {"grab", "left", "press", {}},
+        {"teleport_north", "right", "press", {"5"}},
+        {"teleport_south", "right", "press", {"6"}},
+        // menu has a source in the left hand only. The right hand's query,
+        // made first, answers as for both hands and reports the press; the
+        // left hand's own query then finds the edge taken.
+        {"menu", "right", "press", {"11"}},
+        {"menu", "left", "press", {}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(marks(row.action, row.hand, row.kind), row.frames) << row.action << " " << row.hand << " " << row.kind;
+    }
 }
 
 TEST(CapturePageOption, ManifestWithoutHtmlIsATextReportAndABrokenCaptureIsOneLine)

@@ -1,6 +1,6 @@
 // The page building blocks on their own: escaping, wrapping, where an input
-// lands on the controller drawing, spans and marks of the timeline, and
-// pages made from hostile names.
+// lands on the controller drawing, spans, marks, traces and verdict badges of
+// the timeline, and pages made from hostile names.
 #include "html_bindings.h"
 #include "html_controller.h"
 #include "html_page.h"
@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,10 @@ SessionPage HostileSessionPage()
     action.boolean = true;
     action.state = {0, 1, 0};
     action.changed = {0, 1, 1};
+    action.hand = "right\"><script>";
+    action.judged = true;
+    action.verdict = "<script>";
+    action.verdictMessage = "</title><script>alert(1)</script>";
     page.actions.push_back(action);
     return page;
 }
@@ -233,6 +239,134 @@ TEST(SessionTimeline, AnHourOfFramesStaysSmall)
         std::count(html.begin() + static_cast<std::ptrdiff_t>(html.find("data-trace=\"stick-x\"")), html.end(), ','));
     EXPECT_LE(points, 2 * 1010u + 10);
     EXPECT_LT(html.size(), 16u * 1024 * 1024);
+}
+
+// The points of the polyline that draws a trace, as (x, y) pairs.
+std::vector<std::pair<double, double>> TracePolyline(const std::string& html, const std::string& trace)
+{
+    std::smatch match;
+    const std::regex re("data-trace=\"" + trace + "\"[^>]*points=\"([^\"]*)\"");
+    std::vector<std::pair<double, double>> points;
+    if (!std::regex_search(html, match, re)) {
+        return points;
+    }
+    std::istringstream in(match[1].str());
+    double x = 0;
+    double y = 0;
+    char comma = 0;
+    while (in >> x >> comma >> y) {
+        points.emplace_back(x, y);
+    }
+    return points;
+}
+
+// A value holds across its frame and the trace jumps at the next frame's
+// start: horizontal, vertical, horizontal; never a slope between frames.
+TEST(SessionTimeline, AnalogTracesStepFromFrameToFrame)
+{
+    SessionPage page;
+    page.frameCount = 2;
+    SessionHand hand;
+    hand.right = true;
+    hand.panels.push_back({"trigger-grip", "trigger, grip", 0, 1, {{"trigger", "trigger", {0.0f, 1.0f}}}});
+    page.hands.push_back(hand);
+    SessionAction move;
+    move.name = "move";
+    move.type = "vector2";
+    move.hand = "left";
+    move.values = {"move-left", "", -1, 1, {{"x", "x", {0.0f, 1.0f}}}};
+    page.actions.push_back(move);
+    const std::string html = RenderSessionPage(page);
+
+    for (const char* trace : {"trigger", "x"}) {
+        const auto points = TracePolyline(html, trace);
+        ASSERT_EQ(points.size(), 4u) << trace << "\n" << html;
+        EXPECT_EQ(points[0].second, points[1].second) << trace << ": frame 0 is held";
+        EXPECT_LT(points[0].first, points[1].first) << trace;
+        EXPECT_EQ(points[1].first, points[2].first) << trace << ": the jump is vertical";
+        EXPECT_GT(points[1].second, points[2].second) << trace << ": 1 is drawn above 0";
+        EXPECT_EQ(points[2].second, points[3].second) << trace << ": frame 1 is held";
+        EXPECT_LT(points[2].first, points[3].first) << trace;
+    }
+}
+
+TEST(SessionTimeline, VerdictBadgesShowOnlyWhenJudged)
+{
+    const struct {
+        const char* what;
+        bool judged;
+        const char* verdict;
+        const char* message;
+        const char* badge;  // expected fragment, or empty for no badge at all
+    } cases[] = {
+        {"not judged", false, "", "", ""},
+        {"not judged, a verdict left over", false, "input-never-on", "ignored", ""},
+        {"judged, fires", true, "", "",
+         "<g class=\"verdict fires\" data-verdict=\"fires\"><title>the action fires</title>"},
+        {"judged, a finding", true, "input-never-on", "The bound input is never on in this session.",
+         "<g class=\"verdict finding\" data-verdict=\"input-never-on\"><title>The bound input is never on in this "
+         "session.</title>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool boolean : {true, false}) {
+            SessionPage page;
+            page.frameCount = 2;
+            SessionAction action;
+            action.name = "fire";
+            action.type = boolean ? "boolean" : "single";
+            action.boolean = boolean;
+            action.hand = "right";
+            action.state = {0, 1};
+            action.changed = {0, 1};
+            action.values = {"fire-right", "", 0, 1, {{"x", "x", {0.0f, 1.0f}}}};
+            action.judged = c.judged;
+            action.verdict = c.verdict;
+            action.verdictMessage = c.message;
+            page.actions.push_back(action);
+            const std::string html = RenderSessionPage(page);
+            if (*c.badge == '\0') {
+                EXPECT_EQ(html.find("data-verdict"), std::string::npos) << c.what;
+                continue;
+            }
+            const std::size_t at = html.find(c.badge);
+            ASSERT_NE(at, std::string::npos) << c.what << "\n" << html;
+            // The code is the badge's text, inside the action's lane.
+            const std::string code = *c.verdict == '\0' ? "fires" : c.verdict;
+            EXPECT_NE(html.find("class=\"badge-text\">" + code + "</text>", at), std::string::npos) << c.what;
+            EXPECT_LT(html.rfind("data-action=\"fire\"", at), at) << c.what;
+        }
+    }
+}
+
+TEST(SessionTimeline, ActionLanesCarryTheirHandAndCollapseWhenNeverActive)
+{
+    SessionPage page;
+    page.frameCount = 3;
+    SessionAction right;
+    right.name = "fire";
+    right.type = "boolean";
+    right.boolean = true;
+    right.hand = "right";
+    right.state = {0, 1, 0};
+    right.changed = {0, 1, 1};
+    SessionAction left = right;
+    left.hand = "left";
+    left.collapsed = true;
+    left.note = "never active in any frame: no source in this hand";
+    page.actions = {right, left};
+    const std::string html = RenderSessionPage(page);
+
+    EXPECT_NE(html.find("data-action=\"fire\" data-type=\"boolean\" data-kind=\"boolean\" data-hand=\"right\" "
+                        "data-presses=\"1\" data-releases=\"1\""),
+              std::string::npos)
+        << html;
+    // The collapsed hand keeps its line, its label and why, but no marks.
+    const std::size_t collapsed = html.find("data-hand=\"left\" data-collapsed=\"true\"");
+    ASSERT_NE(collapsed, std::string::npos) << html;
+    const std::string line = html.substr(collapsed, html.find("</g>", collapsed) - collapsed);
+    EXPECT_NE(line.find("fire \xE2\x80\x94 left hand"), std::string::npos) << line;
+    EXPECT_NE(line.find("no source in this hand"), std::string::npos) << line;
+    EXPECT_EQ(line.find("class=\"press\""), std::string::npos) << line;
 }
 
 }  // namespace

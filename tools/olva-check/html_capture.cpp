@@ -113,8 +113,8 @@ html::SessionPage SessionPageFromCapture(const capture::Capture& capture, const 
     return page;
 }
 
-bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, html::SessionPage& page,
-                   std::string& runtime, std::ostream& err)
+bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, ReplayRecord& record,
+                   html::SessionPage& page, std::string& runtime, std::ostream& err)
 {
     // Frame 0 of a capture holds what was asked before the first
     // OLVA_WaitFrame; every later frame is one update.
@@ -130,55 +130,83 @@ bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& ca
         return false;
     }
     std::string error;
-    if (!ReplaySession(replay, page, error)) {
+    if (!ReplayToRecord(replay, record, error)) {
         err << "olva-check: " << options.file << ": " << error << '\n';
         return false;
     }
+    page = SessionPageOf(record);
     runtime = Shown(replay.runtime);
     page.title = "Session captured in " + options.file;
     page.facts = {{"capture", options.file},
                   {"manifest", options.manifest},
-                  {"replayed by", "the library's input system on " + runtime}};
+                  {"replayed by", "the library's input system on " + runtime},
+                  {"actions", "queried per hand, right then left, with each hand's input source"}};
     AddProblems(capture, page);
     return true;
 }
 
-CaptureReplayReport ReplayReportOf(const html::SessionPage& page, const std::string& manifest,
+CaptureReplayReport ReplayReportOf(const ReplayRecord& record, const std::string& manifest,
                                    const std::string& runtime)
 {
     CaptureReplayReport report{manifest, runtime, {}};
-    for (const html::SessionAction& action : page.actions) {
+    for (const ActionSeries& action : record.actions) {
         ActionSummary summary;
         summary.name = action.name;
         summary.type = action.type;
-        summary.boolean = action.boolean;
-        summary.note = action.note;
-        // Marked as on the page: a change to on is a press, to off a release.
-        const std::size_t count = std::min(action.state.size(), action.changed.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            if (action.changed[i] != 0) {
-                (action.state[i] != 0 ? summary.presses : summary.releases)
-                    .push_back(page.firstFrame + static_cast<int64_t>(i));
+        summary.boolean = action.actionClass != olva::input::ActionClass::Analog;
+        const ActionHandSeries* const hands[] = {&action.hands[1], &action.hands[0]};
+        for (const ActionHandSeries* hand : hands) {
+            if (hand->lastResult != 0 && summary.note.empty()) {
+                summary.note = "every query returns " + ResultText(hand->lastResult);
             }
         }
-        if (!action.boolean) {
-            std::vector<float> before(action.values.traces.size(), 0.0f);  // before the first update
-            for (const html::SessionTrace& trace : action.values.traces) {
-                const auto [low, high] = std::minmax_element(trace.values.begin(), trace.values.end());
-                summary.ranges.emplace_back(low == trace.values.end() ? 0.0f : *low,
-                                            high == trace.values.end() ? 0.0f : *high);
-            }
-            for (std::size_t frame = 0; frame < page.frameCount; ++frame) {
-                bool changed = false;
-                for (std::size_t t = 0; t < action.values.traces.size(); ++t) {
-                    const std::vector<float>& values = action.values.traces[t].values;
-                    if (frame < values.size() && values[frame] != before[t]) {
-                        changed = true;
-                        before[t] = values[frame];
+        const auto frameOf = [&](std::size_t i) { return record.firstFrame + static_cast<int64_t>(i); };
+        if (summary.boolean) {
+            // A change to on is a press, to off a release, in either hand.
+            for (std::size_t i = 0; i < record.frameCount; ++i) {
+                bool press = false;
+                bool release = false;
+                for (const ActionHandSeries* hand : hands) {
+                    if (i < hand->changed.size() && i < hand->state.size() && hand->changed[i] != 0) {
+                        (hand->state[i] != 0 ? press : release) = true;
                     }
                 }
-                summary.changes += changed ? 1 : 0;
+                if (press) {
+                    summary.presses.push_back(frameOf(i));
+                }
+                if (release) {
+                    summary.releases.push_back(frameOf(i));
+                }
             }
+            report.actions.push_back(std::move(summary));
+            continue;
+        }
+        const std::size_t axes = AxisCount(action);
+        const auto axis = [](const OLVA_Vector2f& v, std::size_t a) { return a == 0 ? v.x : v.y; };
+        for (std::size_t a = 0; a < axes; ++a) {
+            std::pair<float, float> range{0.0f, 0.0f};
+            bool any = false;
+            for (const ActionHandSeries* hand : hands) {
+                for (const OLVA_Vector2f& value : hand->values) {
+                    const float v = axis(value, a);
+                    range = any ? std::make_pair(std::min(range.first, v), std::max(range.second, v)) :
+                                  std::make_pair(v, v);
+                    any = true;
+                }
+            }
+            summary.ranges.push_back(range);
+        }
+        // Frames whose value differs from the frame before in either hand;
+        // before the first update every value is 0.
+        for (std::size_t i = 0; i < record.frameCount; ++i) {
+            bool changed = false;
+            for (const ActionHandSeries* hand : hands) {
+                for (std::size_t a = 0; a < axes && i < hand->values.size(); ++a) {
+                    const float before = i == 0 ? 0.0f : axis(hand->values[i - 1], a);
+                    changed = changed || axis(hand->values[i], a) != before;
+                }
+            }
+            summary.changes += changed ? 1 : 0;
         }
         report.actions.push_back(std::move(summary));
     }
@@ -194,10 +222,11 @@ bool WriteCapturePage(const CapturePageOptions& options, std::ostream& err)
         return false;
     }
     html::SessionPage page;
+    ReplayRecord record;
     std::string runtime;
     if (options.manifest.empty()) {
         page = SessionPageFromCapture(capture, options.file);
-    } else if (!ReplayCapture(options, capture, page, runtime, err)) {
+    } else if (!ReplayCapture(options, capture, record, page, runtime, err)) {
         return false;
     }
     if (!WriteTextFile(options.html, html::RenderSessionPage(page), error)) {
@@ -225,16 +254,17 @@ int RunCaptureCommand(CaptureOptions options, const std::string& html, const std
         err << "olva-check: " << error << '\n';
         return kExitFindings;
     }
+    ReplayRecord record;
     html::SessionPage page;
     std::string runtime;
-    if (!ReplayCapture(pageOptions, capture, page, runtime, err)) {
+    if (!ReplayCapture(pageOptions, capture, record, page, runtime, err)) {
         return kExitFindings;
     }
     if (!html.empty() && !WriteTextFile(html, html::RenderSessionPage(page), error)) {
         err << "olva-check: cannot write " << html << ": " << error << '\n';
         return kExitFindings;
     }
-    options.replay = ReplayReportOf(page, manifest, runtime);
+    options.replay = ReplayReportOf(record, manifest, runtime);
     return RunCaptureCheck(options, out);
 }
 

@@ -2,13 +2,14 @@
 // manifest it shows what the capture recorded of both hands; with one, the
 // capture is replayed through the library's own input system (the simulated
 // runtime playing the capture, the manifest loaded, every declared action
-// queried each frame) and the page shows the hands as the library stored
-// them and every action's answers.
+// queried each frame per hand) and the page shows the hands as the library
+// stored them and each hand's answers for every action.
 #pragma once
 
 #include "capture_check.h"
 #include "capture_format.h"
 #include "html_session.h"
+#include "session_replay.h"
 
 #include <ostream>
 #include <string>
@@ -29,15 +30,16 @@ html::SessionPage SessionPageFromCapture(const capture::Capture& capture, const 
 // cannot be read or replayed or the page not written.
 bool WriteCapturePage(const CapturePageOptions& options, std::ostream& err);
 
-// The capture replayed with options.manifest (see above): the page's
-// content, and the runtime that replayed it as shown. Returns false with one
-// line on err. Once per process.
-bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, html::SessionPage& page,
-                   std::string& runtime, std::ostream& err);
+// The capture replayed with options.manifest (see above): the library's
+// answers, the page drawn from them, and the runtime that replayed it as
+// shown. Returns false with one line on err. Once per process.
+bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& capture, ReplayRecord& record,
+                   html::SessionPage& page, std::string& runtime, std::ostream& err);
 
-// Every action of a replayed page for the text and JSON report: presses and
-// releases by frame number, analog ranges and changes.
-CaptureReplayReport ReplayReportOf(const html::SessionPage& page, const std::string& manifest,
+// Every action of a replay for the text and JSON report: presses and
+// releases by frame number, analog ranges and changes, from what either
+// hand's query answered.
+CaptureReplayReport ReplayReportOf(const ReplayRecord& record, const std::string& manifest,
                                    const std::string& runtime);
 
 // olva-check capture: the page with html, the replay with manifest (once,

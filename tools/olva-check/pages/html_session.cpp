@@ -9,9 +9,10 @@ namespace olva::check::html {
 
 namespace {
 
-constexpr double kGutter = 190;     // lane and panel labels
-constexpr double kPlotWidth = 1010;
-constexpr double kWidth = kGutter + kPlotWidth + 20;
+constexpr double kGutter = 220;       // lane and panel labels
+constexpr double kPlotWidth = 860;
+constexpr double kBadgeColumn = 120;  // the actions' verdicts, right of the plot
+constexpr double kWidth = kGutter + kPlotWidth + kBadgeColumn + 20;
 constexpr double kLaneHeight = 16;
 constexpr double kLaneStep = 22;
 constexpr double kPanelHeight = 84;
@@ -92,8 +93,10 @@ std::string Lane(const SessionLane& lane, const FrameScale& scale, double y, con
     return svg + "</g>";
 }
 
-// The points of a trace; long sessions keep each pixel column's lowest and
-// highest value, so no spike is lost.
+// The points of a trace, stepped: each frame's value is held across its
+// column and the trace jumps at the next frame's start, as the library's
+// answers do. Long sessions keep each pixel column's lowest and highest
+// value, so no spike is lost.
 std::string TracePoints(const std::vector<float>& values, const FrameScale& scale, const SessionPanel& panel,
                         double top)
 {
@@ -110,7 +113,8 @@ std::string TracePoints(const std::vector<float>& values, const FrameScale& scal
     const std::size_t columns = static_cast<std::size_t>(kPlotWidth);
     if (count <= 2 * columns) {
         for (std::size_t i = 0; i < count; ++i) {
-            points += Number(scale.centre(i), 2) + "," + Number(y(values[i]), 2) + " ";
+            const std::string level = Number(y(values[i]), 2);
+            points += Number(scale.x(i), 2) + "," + level + " " + Number(scale.x(i + 1), 2) + "," + level + " ";
         }
         return points;
     }
@@ -151,7 +155,7 @@ std::string Panel(const SessionPanel& panel, const FrameScale& scale, double top
                "\" stroke=\"" + colour + "\" stroke-width=\"3\"/>";
         svg += "<text x=\"36\" y=\"" + Number(legendY) + "\" class=\"legend-label\">" + Escape(trace.label) + "</text>";
         svg += "<polyline" + Attribute("data-trace", trace.id) + " fill=\"none\" stroke=\"" + colour +
-               "\" stroke-width=\"2\" stroke-linejoin=\"round\" points=\"" + TracePoints(trace.values, scale, panel, top) +
+               "\" stroke-width=\"2\" stroke-linejoin=\"miter\" points=\"" + TracePoints(trace.values, scale, panel, top) +
                "\"/>";
     }
     return svg + "</g>";
@@ -247,6 +251,43 @@ std::string Marks(const SessionAction& action, const FrameScale& scale, double y
     return svg;
 }
 
+std::string ActionLabel(const SessionAction& action)
+{
+    return action.hand.empty() ? action.name : action.name + " \xE2\x80\x94 " + action.hand + " hand";  // an em dash
+}
+
+// The verdict's badge right of the plot: its code (or "fires"), with its
+// sentence as the title.
+std::string Badge(const SessionAction& action, double y)
+{
+    if (!action.judged) {
+        return "";
+    }
+    const bool fires = action.verdict.empty();
+    std::string code = fires ? "fires" : action.verdict;
+    const std::size_t room = static_cast<std::size_t>((kBadgeColumn - 22) / (11 * kMonoAdvance));
+    if (Columns(code) > room) {
+        code = Wrap(code, room - 1).front() + "\xE2\x80\xA6";  // an ellipsis
+    }
+    const double x = kGutter + kPlotWidth + 10;
+    return "<g class=\"verdict " + std::string(fires ? "fires" : "finding") + "\"" +
+           Attribute("data-verdict", fires ? "fires" : action.verdict) + "><title>" +
+           Escape(action.verdictMessage.empty() && fires ? "the action fires" : action.verdictMessage) +
+           "</title><rect x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" width=\"" + Number(kBadgeColumn - 10) +
+           "\" height=\"" + Number(kLaneHeight) + "\" rx=\"8\" class=\"badge\"/><text x=\"" +
+           Number(x + (kBadgeColumn - 10) / 2) + "\" y=\"" + Number(y + kLaneHeight - 4) + "\" class=\"badge-text\">" +
+           Escape(code) + "</text></g>";
+}
+
+// A note inside a lane, at its start, or at its end where spans are rarer.
+std::string LaneNote(const std::string& note, double y, bool atEnd = false)
+{
+    return note.empty() ? "" :
+                          "<text x=\"" + Number(atEnd ? kGutter + kPlotWidth - 8 : kGutter + 8) + "\" y=\"" +
+                              Number(y + kLaneHeight - 4) + "\" class=\"lane-note" + (atEnd ? " end" : "") + "\">" +
+                              Escape(note) + "</text>";
+}
+
 std::string ActionsSection(const std::vector<SessionAction>& actions, const FrameScale& scale)
 {
     std::string html = "<section class=\"actions card\"><h2>Actions</h2>";
@@ -256,12 +297,20 @@ std::string ActionsSection(const std::vector<SessionAction>& actions, const Fram
     for (const SessionAction& action : actions) {
         std::string group = "<g class=\"action\"" + Attribute("data-action", action.name) +
                             Attribute("data-type", action.type) + " data-kind=\"" +
-                            (action.boolean ? "boolean" : "analog") + "\"";
-        if (action.boolean) {
+                            (action.boolean ? "boolean" : "analog") + "\"" +
+                            (action.hand.empty() ? "" : Attribute("data-hand", action.hand));
+        if (action.collapsed) {
+            // One line: the lane's label and why it holds nothing.
+            y += 4;
+            const std::string note = action.note.empty() ? "never active in any frame" : action.note;
+            body += group + " data-collapsed=\"true\" data-presses=\"0\" data-releases=\"0\">" +
+                    LaneLabel(y, ActionLabel(action)) + LaneNote(note, y) + Badge(action, y) + "</g>";
+            y += kLaneStep;
+        } else if (action.boolean) {
             int presses = 0;
             int releases = 0;
             y += 6;
-            std::string lane = LaneLabel(y, action.name);
+            std::string lane = LaneLabel(y, ActionLabel(action));
             lane += "<rect x=\"" + Number(kGutter) + "\" y=\"" + Number(y) + "\" width=\"" + Number(kPlotWidth) +
                     "\" height=\"" + Number(kLaneHeight) + "\" class=\"lane-bg\"/>";
             std::vector<uint8_t> on(action.state.size());
@@ -269,22 +318,16 @@ std::string ActionsSection(const std::vector<SessionAction>& actions, const Fram
                            [](uint8_t s) { return s != 0 ? kLaneClicked : kLaneOff; });
             lane += SpanRects(on, scale, y, "action-on");
             lane += Marks(action, scale, y, presses, releases);
-            if (!action.note.empty()) {
-                lane += "<text x=\"" + Number(kGutter + 8) + "\" y=\"" + Number(y + kLaneHeight - 4) +
-                        "\" class=\"lane-note\">" + Escape(action.note) + "</text>";
-            }
+            lane += LaneNote(action.note, y, true) + Badge(action, y);
             body += group + " data-presses=\"" + std::to_string(presses) + "\" data-releases=\"" +
                     std::to_string(releases) + "\">" + lane + "</g>";
             y += kLaneStep + 10;
         } else {
             y += kPanelGap / 2;
             SessionPanel panel = action.values;
-            panel.label = action.name;
+            panel.label = ActionLabel(action);
             std::string inner = Panel(panel, scale, y);
-            if (!action.note.empty()) {
-                inner += "<text x=\"" + Number(kGutter + 8) + "\" y=\"" + Number(y + 16) + "\" class=\"lane-note\">" +
-                         Escape(action.note) + "</text>";
-            }
+            inner += LaneNote(action.note, y) + Badge(action, y);
             body += group + ">" + inner + "</g>";
             y += kPanelHeight + kPanelGap / 2;
         }
@@ -305,7 +348,8 @@ svg .panel-label { font-weight: bold; }
 svg .legend-label { fill: #374151; }
 svg .tick { text-anchor: end; fill: #6b7280; font-size: 10px; }
 svg .frame-number { text-anchor: middle; fill: #4b5563; font-size: 11px; }
-svg .lane-note { fill: #b45309; }
+svg .lane-note { fill: #b45309; paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
+svg .lane-note.end { text-anchor: end; }
 svg .lane-bg { fill: #f3f4f6; }
 svg .panel-bg { fill: #fafbfc; stroke: #e5e7eb; }
 svg .zero { stroke: #9ca3af; stroke-dasharray: 3 3; }
@@ -317,6 +361,9 @@ svg .span.connected { fill: #86efac; }
 svg .span.action-on { fill: #8b5cf6; }
 svg .press { fill: #16a34a; }
 svg .release { fill: #dc2626; }
+svg .badge { fill: #fef3c7; stroke: #d97706; }
+svg .verdict.fires .badge { fill: #dcfce7; stroke: #16a34a; }
+svg .badge-text { text-anchor: middle; font-size: 11px; }
 )";
 
 std::string Legend()

@@ -45,11 +45,22 @@ struct SessionHand {
     std::vector<SessionPanel> panels;
 };
 
+// One action's lane, or its trace panel for analog actions: the answers to
+// the queries made with one hand's input source, or to both hands together
+// when `hand` is empty.
 struct SessionAction {
     std::string name;
     std::string type;
+    std::string hand;  // "left", "right" or empty
     bool boolean = false;
     std::string note;  // e.g. why the action never answers
+    // Never active in any frame: drawn as one line saying so.
+    bool collapsed = false;
+    // Shown as a badge when `judged`: the verdict's code (empty when the
+    // action fires) and its one sentence.
+    bool judged = false;
+    std::string verdict;
+    std::string verdictMessage;
     // Boolean actions: the query's current state and its change, per frame.
     std::vector<uint8_t> state;
     std::vector<uint8_t> changed;

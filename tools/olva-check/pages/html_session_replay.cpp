@@ -2,15 +2,8 @@
 #include "wording.h"
 
 #include "input/model/digital_rules.h"
-#include "input/model/documents.h"
-#include "input/olva_input.h"
-
-#include <olva/olva_framework.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <exception>
 #include <map>
 
 namespace olva::check {
@@ -30,15 +23,6 @@ const char* KindWords(uint64_t type)
     const char* words = ControllerKindWords(static_cast<int64_t>(type));
     return words != nullptr ? words : "other controller";
 }
-
-struct ActionRecord {
-    std::string name;
-    std::string type;
-    olva::input::ActionClass actionClass = olva::input::ActionClass::Other;
-    unsigned long handle = 0;
-    int32_t lastResult = 0;
-    html::SessionAction page;
-};
 
 // A lane per bit of the hand's kind: buttons that share a bit (the touch
 // controller's B and menu, X and grip, Y and trigger) share a lane.
@@ -108,181 +92,81 @@ html::SessionHand SessionHandOf(const HandSeries& series)
 
 namespace {
 
-std::string ResultText(int32_t result)
+constexpr const char* kHandNames[2] = {"left", "right"};
+
+// One hand's lane of an action, or its trace panel.
+html::SessionAction ActionLaneOf(const ActionSeries& action, int hand)
 {
-    switch (result) {
-    case OLVA_RESULT_UNSUPPORTED: return "OLVA_RESULT_UNSUPPORTED (-2)";
-    case OLVA_RESULT_INVALID_ARGUMENT: return "OLVA_RESULT_INVALID_ARGUMENT (-8)";
-    case OLVA_RESULT_INVALID_RUNTIME: return "OLVA_RESULT_INVALID_RUNTIME (-11)";
-    default: return std::to_string(result);
+    const ActionHandSeries& series = action.hands[hand];
+    html::SessionAction lane;
+    lane.name = action.name;
+    lane.type = action.type;
+    lane.hand = kHandNames[hand];
+    lane.boolean = action.actionClass != olva::input::ActionClass::Analog;
+    lane.collapsed = std::none_of(series.active.begin(), series.active.end(), [](uint8_t a) { return a != 0; });
+    if (series.lastResult != 0) {
+        lane.note = "every query returns " + ResultText(series.lastResult);
+    } else if (lane.collapsed) {
+        lane.note = series.bound ? "never active in any frame" : "never active in any frame: no source in this hand";
+    } else if (!series.bound) {
+        lane.note = "no source in this hand: answered as both hands";
     }
-}
-
-// The runtime, destroyed on every way out.
-struct RuntimeGuard {
-    void* runtime = nullptr;
-    ~RuntimeGuard()
-    {
-        if (runtime != nullptr) {
-            OLVA_DestroyRuntime(runtime);
+    if (lane.boolean) {
+        lane.state = series.state;
+        lane.changed = series.changed;
+        return lane;
+    }
+    const std::size_t axes = AxisCount(action);
+    lane.values.id = olva::input::LowerKey(action.name) + "-" + kHandNames[hand];
+    lane.values.traces = {{"x", "x", {}}, {"y", "y", {}}};
+    lane.values.traces.resize(axes);
+    for (const OLVA_Vector2f& value : series.values) {
+        lane.values.traces[0].values.push_back(value.x);
+        if (axes > 1) {
+            lane.values.traces[1].values.push_back(value.y);
         }
     }
-};
-
-bool Replay(const ReplayOptions& options, html::SessionPage& out, std::string& error)
-{
-    const std::string config =
-        nlohmann::json{{"olvaruntimepath", options.runtime}, {"simulation", options.simulation}}.dump();
-    const OLVA_RuntimeCreateInfo createInfo = {config.c_str()};
-    RuntimeGuard guard;
-    int32_t result = OLVA_CreateRuntime(&createInfo, &guard.runtime);
-    if (result != 0 || guard.runtime == nullptr) {
-        error = "the simulated runtime " + options.runtime + " did not start on " + options.simulation + ": " +
-                ResultText(result);
-        return false;
+    bool negative = false;
+    for (const html::SessionTrace& trace : lane.values.traces) {
+        negative = negative || std::any_of(trace.values.begin(), trace.values.end(), [](float v) { return v < 0; });
     }
-    void* const runtime = guard.runtime;
-
-    uint64_t devices = 0;
-    if ((result = OLVA_GetSupportedDevices(runtime, &devices)) != 0) {
-        error = "OLVA_GetSupportedDevices failed: " + ResultText(result);
-        return false;
-    }
-    HandSeries hands[2];
-    unsigned long handles[2] = {};
-    for (std::size_t i = 0; i < 2; ++i) {
-        const OLVA_DeviceType device = i == 0 ? OLVA_DEVICE_TYPE_LEFT_CONTROLLER : OLVA_DEVICE_TYPE_RIGHT_CONTROLLER;
-        hands[i].right = i == 1;
-        hands[i].present = (devices >> device & 1) != 0;
-        if (hands[i].present) {
-            OLVA_GetSupportedDeviceInputType(runtime, device, &hands[i].inputType);
-        }
-    }
-
-    if ((result = OLVA_XrActionManifestPath(runtime, options.manifest.c_str())) != 0) {
-        error = "the library did not load the manifest " + options.manifest + ": " + ResultText(result) +
-                " (olva-check bindings tells why)";
-        return false;
-    }
-    Json::Value manifest;
-    olva::input::ReadJsonDocument(options.manifest, manifest);
-    std::vector<OLVA_XrActiveActionSet> sets;
-    for (const std::string& name : olva::input::DeclaredActionSetNames(manifest)) {
-        unsigned long handle = 0;
-        if (OLVA_GetXrActionSetHandle(runtime, name.c_str(), &handle) == 0 && handle != 0) {
-            sets.push_back({handle, 0});
-        }
-    }
-    std::vector<ActionRecord> actions;
-    const Json::Value& declared = manifest.isObject() ? manifest["actions"] : Json::Value::nullSingleton();
-    for (Json::ArrayIndex i = 0; declared.isArray() && i < declared.size(); ++i) {
-        const Json::Value& name = declared[i].isObject() ? declared[i]["name"] : Json::Value::nullSingleton();
-        if (!name.isString()) {
-            continue;
-        }
-        ActionRecord action;
-        action.name = name.asString();
-        const bool seen = std::any_of(actions.begin(), actions.end(), [&](const ActionRecord& a) {
-            return olva::input::EqualsIgnoreCase(a.name, action.name);
-        });
-        if (seen || OLVA_GetXrActionHandle(runtime, action.name.c_str(), &action.handle) != 0 || action.handle == 0) {
-            continue;
-        }
-        action.type = reinterpret_cast<const OLVA_XrAction*>(action.handle)->type;
-        action.actionClass = olva::input::ClassifyActionType(action.type);
-        actions.push_back(std::move(action));
-    }
-    for (std::size_t i = 0; i < 2; ++i) {
-        OLVA_GetXrInputSourceHandle(runtime, hands[i].right ? "/user/hand/right" : "/user/hand/left", &handles[i]);
-    }
-
-    for (std::size_t frame = 0; frame < options.frames; ++frame) {
-        if ((result = OLVA_WaitFrame(runtime, nullptr)) != 0) {
-            error = "OLVA_WaitFrame failed at frame " + std::to_string(frame) + ": " + ResultText(result);
-            return false;
-        }
-        if ((result = OLVA_UpdateXrActionState(runtime, sets.empty() ? nullptr : sets.data(),
-                                               static_cast<unsigned>(sets.size()), 0)) != 0) {
-            error = "OLVA_UpdateXrActionState failed at frame " + std::to_string(frame) + ": " + ResultText(result);
-            return false;
-        }
-        // The hands as the library stored them in this update.
-        for (std::size_t i = 0; i < 2; ++i) {
-            HandSample sample;
-            if (handles[i] != 0) {
-                const auto& value = *reinterpret_cast<const OLVA_XrInputValue*>(handles[i]);
-                sample.connected = value.connected;
-                sample.click = value.current.clickStates;
-                sample.touch = value.current.touchStates;
-                std::copy(std::begin(value.current.analog), std::end(value.current.analog), sample.analog);
-            }
-            hands[i].frames.push_back(sample);
-        }
-        for (ActionRecord& action : actions) {
-            if (action.actionClass == olva::input::ActionClass::Analog) {
-                OLVA_XrInputAnalogActionData data{};
-                action.lastResult = OLVA_GetXrActionAnalogData(runtime, action.handle, &data, 0, 0);
-                action.page.values.traces.resize(2);
-                action.page.values.traces[0].values.push_back(data.x);
-                action.page.values.traces[1].values.push_back(data.y);
-            } else {
-                OLVA_XrInputDigitalActionData data{};
-                action.lastResult = OLVA_GetXrActionDigitalData(runtime, action.handle, &data, 0, 0);
-                action.page.state.push_back(data.currentState);
-                action.page.changed.push_back(data.changedSinceLastSync);
-            }
-        }
-    }
-
-    out.frameCount = options.frames;
-    out.firstFrame = options.firstFrame;
-    for (const HandSeries& hand : hands) {
-        out.hands.push_back(SessionHandOf(hand));
-    }
-    for (ActionRecord& action : actions) {
-        html::SessionAction& page = action.page;
-        page.name = action.name;
-        page.type = action.type;
-        page.boolean = action.actionClass != olva::input::ActionClass::Analog;
-        if (!page.boolean) {
-            const bool twoAxes = !olva::input::EqualsIgnoreCase(action.type, "single") &&
-                                 !olva::input::EqualsIgnoreCase(action.type, "vector1");
-            page.values.id = olva::input::LowerKey(action.name);
-            page.values.traces[0].id = "x";
-            page.values.traces[0].label = "x";
-            page.values.traces[1].id = "y";
-            page.values.traces[1].label = "y";
-            if (!twoAxes) {
-                page.values.traces.pop_back();
-            }
-            bool negative = false;
-            for (const html::SessionTrace& trace : page.values.traces) {
-                negative = negative || std::any_of(trace.values.begin(), trace.values.end(), [](float v) { return v < 0; });
-            }
-            page.values.min = negative || twoAxes ? -1 : 0;
-            page.values.max = 1;
-        }
-        if (action.lastResult != 0) {
-            page.note = "every query returns " + ResultText(action.lastResult);
-        }
-        out.actions.push_back(std::move(page));
-    }
-    return true;
+    lane.values.min = negative || axes > 1 ? -1 : 0;
+    lane.values.max = 1;
+    return lane;
 }
 
 }  // namespace
 
+html::SessionPage SessionPageOf(const ReplayRecord& record, const VerdictOf& verdictOf)
+{
+    html::SessionPage page;
+    page.frameCount = record.frameCount;
+    page.firstFrame = record.firstFrame;
+    for (const HandSeries& hand : record.hands) {
+        page.hands.push_back(SessionHandOf(hand));
+    }
+    for (const ActionSeries& action : record.actions) {
+        // The right hand first, in the order of the queries.
+        for (const int hand : {1, 0}) {
+            html::SessionAction lane = ActionLaneOf(action, hand);
+            if (verdictOf) {
+                lane.judged = true;
+                verdictOf(action, hand, lane.verdict, lane.verdictMessage);
+            }
+            page.actions.push_back(std::move(lane));
+        }
+    }
+    return page;
+}
+
 bool ReplaySession(const ReplayOptions& options, html::SessionPage& out, std::string& error)
 {
-    try {
-        return Replay(options, out, error);
-    } catch (const char* text) {
-        // The loader throws its own texts for a configuration it cannot use.
-        error = std::string("the runtime could not be created: ") + text;
-    } catch (const std::exception& exception) {
-        error = std::string("the replay stopped: ") + exception.what();
+    ReplayRecord record;
+    if (!ReplayToRecord(options, record, error)) {
+        return false;
     }
-    return false;
+    out = SessionPageOf(record);
+    return true;
 }
 
 }  // namespace olva::check
