@@ -209,8 +209,8 @@ bool Chain::BindingFile()
         const bool noDirectory = m_manifestShown.find_first_of("/\\") == std::string::npos;
         return Fail("binding-file", cause::kBindingFileMissing, m_manifestShown,
                     olva::input::JsonMemberLocation(m_entryAt, "binding_url"),
-                    "the library reads " + setup.path + " (binding_url " + Quoted(setup.url) +
-                        " after the manifest's directory), which cannot be opened, so no action gets a source" +
+                    "the library reads " + setup.path + " (binding_url " + Quoted(setup.url) + " of " +
+                        m_manifestShown + ", placed after its directory), which cannot be opened, so no action gets a source" +
                         (noDirectory ? " (the manifest path names no directory, so the file is looked for under "
                                        "\"/\"; pass it as ./" + m_manifestShown + ")" :
                                        std::string()) +

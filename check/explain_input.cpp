@@ -7,6 +7,7 @@
 #include "input/model/direction.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace olva::check {
 
@@ -58,13 +59,33 @@ std::string FrameRanges(const std::vector<int64_t>& frames)
     return text;
 }
 
-std::string BitList(uint64_t mask)
+// "frame 3", "frames 3-7, 10" or "no frame".
+std::string FramesWords(const std::vector<int64_t>& frames)
 {
+    return frames.empty() ? "no frame" : (frames.size() == 1 ? "frame " : "frames ") + FrameRanges(frames);
+}
+
+// "1 (A), 8 (trigger)": the bits set, with the buttons they stand for on
+// this controller kind.
+std::string BitList(uint64_t mask, OLVA_Device_InputType kind)
+{
+    using olva::input::Button;
+    static constexpr std::pair<Button, const char*> kButtons[] = {
+        {Button::A, "A"},       {Button::B, "B"},         {Button::X, "X"},       {Button::Y, "Y"},
+        {Button::Menu, "menu"}, {Button::Grip, "grip"}, {Button::Trigger, "trigger"}, {Button::Thumb, "stick click"},
+    };
     std::string text;
     for (int bit = 0; bit < 64; ++bit) {
-        if ((mask >> bit & 1) != 0) {
-            text += (text.empty() ? "" : ", ") + std::to_string(bit);
+        if ((mask >> bit & 1) == 0) {
+            continue;
         }
+        std::string names;
+        for (const auto& [button, name] : kButtons) {
+            if (olva::input::ButtonBit(button, kind) == uint64_t{1} << bit) {
+                names += (names.empty() ? "" : " or ") + std::string(name);
+            }
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(bit) + (names.empty() ? "" : " (" + names + ")");
     }
     return text;
 }
@@ -75,6 +96,23 @@ bool Chain::Built()
 {
     if (m_input == nullptr || !m_input->live) {
         return true;
+    }
+    // A library that refuses the query itself: its record of the action was
+    // made before a manifest declared it, or its input system is gone.
+    for (const RecognisedSource& source : m_recognised) {
+        const std::vector<HandAnswer>& answers = m_input->hands[source.hand].answers;
+        const int32_t result = answers.empty() ? 0 : answers.back().result;
+        if (result == OLVA_RESULT_INVALID_ARGUMENT) {
+            return Fail("built", cause::kWrongQuery, m_manifestShown, m_actionAt,
+                        "the library refuses the query for " + Quoted(m_actionName) + " with -8 although " +
+                            m_manifestShown + " declares it " + Quoted(m_actionType) +
+                            ", because its handle was made before this manifest was loaded (an action looked up "
+                            "before its manifest keeps type \"<unset>\"): load the manifest with "
+                            "OLVA_XrActionManifestPath before looking actions up");
+        }
+        if (result == OLVA_RESULT_UNSUPPORTED) {
+            return Hold("built", "", "", "not examined: the library's input system has shut down (process exit)");
+        }
     }
     bool anyKnown = false;
     for (const RecognisedSource& source : m_recognised) {
@@ -137,18 +175,18 @@ bool Chain::Input()
             meanwhile = std::string(" (the ") + kHandNames[first.hand] + " controller was never connected)";
         } else if (clicked != 0) {
             meanwhile = std::string(" (the ") + kHandNames[first.hand] + " hand's click mask had bit" +
-                        (clicked & (clicked - 1) ? "s " : " ") + BitList(clicked) + " on)";
+                        (clicked & (clicked - 1) ? "s " : " ") + BitList(clicked, first.kind) + " on)";
         }
         std::string sources;
         for (const RecognisedSource& source : m_recognised) {
             sources += (sources.empty() ? "" : ", ") + source.path + " " + source.inputKey;
         }
         return Fail("input", cause::kInputNeverOn, m_file->path, first.location,
-                    when + " no source " + m_file->path + " gives " + Quoted(m_actionName) + " was on (" + sources + ")" +
+                    when + " none of the sources of " + Quoted(m_actionName) + " in " + m_file->path + " was on (" + sources + ")" +
                         meanwhile + ": press that input, or bind the input that is pressed");
     }
-    return Hold("input", "", "", "the bound inputs were on " + when.substr(3) +
-                                     (m_input->live ? "" : ": " + FrameRanges(onFrames)) + "; " + AnswerWords());
+    return Hold("input", "", "", when + " the bound inputs were on" +
+                                     (m_input->live ? "" : " in " + FramesWords(onFrames)) + "; " + AnswerWords());
 }
 
 // What the library's own answers said, for the hands asked.
@@ -185,10 +223,9 @@ std::string Chain::AnswerWords() const
         return "the library answers " + std::string(on.empty() ? "off" : what) +
                (presses.empty() ? "" : ", pressed") + (releases.empty() ? "" : ", released");
     }
-    std::string text = "the library answered " + what + " in frames " + (on.empty() ? "none" : FrameRanges(on));
+    std::string text = "the library answered " + what + " in " + FramesWords(on);
     if (m_query == Query::Digital) {
-        text += ", pressed in " + (presses.empty() ? std::string("none") : FrameRanges(presses)) + ", released in " +
-                (releases.empty() ? std::string("none") : FrameRanges(releases));
+        text += ", pressed in " + FramesWords(presses) + ", released in " + FramesWords(releases);
     }
     return text;
 }

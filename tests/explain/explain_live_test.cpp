@@ -173,6 +173,7 @@ struct Session {
     const char* action = "fire";
     const char* handPath = nullptr;
     bool updateBeforeLoad = false;
+    bool lookupBeforeLoad = false;  // the action's handle made before its manifest
     int frames = 5;                 // frames 0 to 4 of the scenario
     std::vector<int> explainFrames;  // frames whose explanation is reported
     Ask ask = Ask::AfterQuery;
@@ -189,8 +190,11 @@ void PlaySession(const Session& session, Report& report)
     if (session.updateBeforeLoad) {
         OLVA_UpdateXrActionState(runtime, nullptr, 0, 0);
     }
-    report.Line("load " + std::to_string(OLVA_XrActionManifestPath(runtime, manifest.c_str())));
     unsigned long action = 0;
+    if (session.lookupBeforeLoad) {
+        OLVA_GetXrActionHandle(runtime, session.action, &action);
+    }
+    report.Line("load " + std::to_string(OLVA_XrActionManifestPath(runtime, manifest.c_str())));
     OLVA_GetXrActionHandle(runtime, session.action, &action);
     unsigned long hand = 0;
     if (session.handPath != nullptr) {
@@ -279,11 +283,6 @@ std::vector<olva::test::ExplainCase> LiveRows()
     return rows;
 }
 
-// The table writes "input/trigger" where the engine, like olva-check
-// bindings, names the component "/input/trigger": left as written until the
-// table's owner says which is meant, and shown as skipped meanwhile.
-constexpr const char* kChangeUnderReview = "source-not-recognised";
-
 class ExplainLive : public testing::TestWithParam<olva::test::ExplainCase> {};
 
 // Asked after the application's query in frame 1, where the right trigger
@@ -323,14 +322,26 @@ TEST_P(ExplainLive, NamesTheRowsCause)
     EXPECT_EQ(causes[0].code, row.cause) << text;
     EXPECT_TRUE(EndsWith(causes[0].file, row.file)) << causes[0].file;
     EXPECT_EQ(steps.back().isCause, 1) << "no step after the cause\n" << text;
-    if (std::strcmp(row.folder, kChangeUnderReview) == 0 && causes[0].message.find(row.change) == std::string::npos) {
-        GTEST_SKIP() << "the table's words " << row.change << " differ from the engine's sentence: "
-                     << causes[0].message;
-    }
     EXPECT_NE(causes[0].message.find(row.change), std::string::npos) << causes[0].message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExplainLive, testing::ValuesIn(LiveRows()), RowName);
+
+// An action looked up before its manifest keeps type "<unset>", so the
+// library refuses every query for it although the documents are right.
+TEST(ExplainLiveOrder, AnActionLookedUpBeforeTheLoadIsRefusedByItsQuery)
+{
+    Session session;
+    session.lookupBeforeLoad = true;
+    session.frames = 2;
+    session.explainFrames = {1};
+    const std::string text = RunApplication([&](Report& report) { PlaySession(session, report); });
+    EXPECT_EQ(LinesStartingWith(text, "result "), std::vector<std::string>{"result 1"}) << text;
+    const std::vector<Step> steps = StepsIn(text);
+    ASSERT_FALSE(steps.empty()) << text;
+    EXPECT_EQ(steps.back().code, "wrong-query") << text;
+    EXPECT_NE(steps.back().message.find("before looking actions up"), std::string::npos) << steps.back().message;
+}
 
 // ---- Asking changes nothing the application sees
 
@@ -370,7 +381,7 @@ TEST(ExplainLiveNoTrace, AskingAfterThePressAndTheReleaseChangesNothing)
     // After the application's query the press was already reported to it.
     EXPECT_NE(inputs[0].find("the library answers on"), std::string::npos) << inputs[0];
     EXPECT_EQ(inputs[0].find("pressed"), std::string::npos) << inputs[0];
-    EXPECT_NE(inputs[1].find("no recognised source of \"fire\" was on"), std::string::npos) << inputs[1];
+    EXPECT_NE(inputs[1].find("none of the sources of \"fire\""), std::string::npos) << inputs[1];
 }
 
 TEST(ExplainLiveNoTrace, AskingBeforeTheQueryLeavesThePressToTheApplication)
