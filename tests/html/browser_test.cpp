@@ -242,8 +242,8 @@ TEST(BrowserSessionPage, HoldsEveryActionPerHandWithItsPressesAndReleases)
     EXPECT_EQ(page.Marks("teleport_north", "right", "press").front(), "4");
     EXPECT_EQ(page.Marks("teleport_east", "right", "press").front(), "4");
     EXPECT_EQ(page.Marks("teleport_south", "right", "press").front(), "5");
-    // The left hand's query of a right-hand action answers as for both
-    // hands, after the right one took the edge: the lane, without marks.
+    // The left hand, where fire has no source, is not asked: its lane has
+    // no marks.
     EXPECT_EQ(page.Marks("fire", "left", "press"), Frames{});
 
     // The right trigger's lane is clicked from frame 1 to 2, as the
@@ -257,12 +257,14 @@ TEST(BrowserSessionPage, HoldsEveryActionPerHandWithItsPressesAndReleases)
     // Traces of both hands' sticks, each hand's panel of an analog action,
     // and frame numbers on the axis.
     EXPECT_EQ(page.Find([](const DomElement& e) { return e.Attr("data-trace") == "stick-x"; }).size(), 2u);
-    for (const char* hand : {"right", "left"}) {
+    // move has a source in the left hand only; the right hand's lane is one
+    // line saying it was not asked.
+    for (const auto& [hand, traces] : {std::pair{"left", 1u}, std::pair{"right", 0u}}) {
         EXPECT_EQ(page.Find([&](const DomElement& e) {
                           return e.Attr("data-trace") == "x" && e.Enclosing("data-action") == "move" &&
                                  e.Enclosing("data-hand") == hand;
                       }).size(),
-                  1u)
+                  traces)
             << hand;
     }
     EXPECT_FALSE(page.Find([](const DomElement& e) { return e.Attr("data-frame") == "15" && HasClass(e, "frame-number"); })

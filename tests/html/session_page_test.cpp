@@ -37,7 +37,7 @@ ReplayRecord TwoHandRecord()
     pull.type = "single";
     pull.actionClass = ActionClass::Analog;
     pull.hands[1] = {{1, 1}, {}, {}, {{0.0f, 0.0f}, {0.5f, 0.0f}}, 0, true};
-    pull.hands[0] = {{1, 1}, {}, {}, {{0.0f, 0.0f}, {0.5f, 0.0f}}, 0, false};
+    pull.hands[0] = {{0, 0}, {}, {}, {{0.0f, 0.0f}, {0.0f, 0.0f}}, 0, false};  // no source: not asked
     record.actions = {fire, pull};
     return record;
 }
@@ -58,7 +58,7 @@ TEST(SessionPageOfRecord, HasALanePerHandRightFirstWithWhatEachHandAnswered)
         {"fire", "right", true, false, ""},
         {"fire", "left", true, true, "no source in this hand"},
         {"trigger_value", "right", false, false, ""},
-        {"trigger_value", "left", false, false, "answered as both hands"},
+        {"trigger_value", "left", false, true, "no source in this hand, so not asked"},
     };
     ASSERT_EQ(page.actions.size(), std::size(lanes));
     for (std::size_t i = 0; i < std::size(lanes); ++i) {

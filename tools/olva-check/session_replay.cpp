@@ -61,6 +61,18 @@ void Query(void* runtime, unsigned long action, unsigned long source, bool analo
     }
 }
 
+// A frame of a hand that was not asked: inactive, off, zero.
+void NotAsked(bool analog, ActionHandSeries& hand)
+{
+    hand.active.push_back(0);
+    if (analog) {
+        hand.values.push_back({0.0f, 0.0f});
+    } else {
+        hand.state.push_back(0);
+        hand.changed.push_back(0);
+    }
+}
+
 bool Replay(const ReplayOptions& options, ReplayRecord& out, std::string& error)
 {
     const std::string config =
@@ -154,18 +166,23 @@ bool Replay(const ReplayOptions& options, ReplayRecord& out, std::string& error)
             record.hands[i].frames.push_back(sample);
         }
         // Each action per hand, right first: digital queries move edge
-        // state the hands share, so the order is part of what is shown.
+        // state the hands share, so the order is part of what is shown. A
+        // hand without sources is not asked: the library answers it as both
+        // hands, which would take the other hand's edge and show it here.
         for (std::size_t a = 0; a < record.actions.size(); ++a) {
             ActionSeries& action = record.actions[a];
+            const auto& built = *reinterpret_cast<const OLVA_XrAction*>(handles[a]);
+            action.hands[kLeft].bound = built.leftInputValue != 0;
+            action.hands[kRight].bound = built.rightInputValue != 0;
             const bool analog = action.actionClass == olva::input::ActionClass::Analog;
-            Query(runtime, handles[a], sources[kRight], analog, action.hands[kRight]);
-            Query(runtime, handles[a], sources[kLeft], analog, action.hands[kLeft]);
+            for (std::size_t hand : {kRight, kLeft}) {
+                if (action.hands[hand].bound) {
+                    Query(runtime, handles[a], sources[hand], analog, action.hands[hand]);
+                } else {
+                    NotAsked(analog, action.hands[hand]);
+                }
+            }
         }
-    }
-    for (std::size_t a = 0; a < record.actions.size(); ++a) {
-        const auto& action = *reinterpret_cast<const OLVA_XrAction*>(handles[a]);
-        record.actions[a].hands[kLeft].bound = action.leftInputValue != 0;
-        record.actions[a].hands[kRight].bound = action.rightInputValue != 0;
     }
     out = std::move(record);
     return true;

@@ -107,9 +107,7 @@ html::SessionAction ActionLaneOf(const ActionSeries& action, int hand)
     if (series.lastResult != 0) {
         lane.note = "every query returns " + ResultText(series.lastResult);
     } else if (lane.collapsed) {
-        lane.note = series.bound ? "never active in any frame" : "never active in any frame: no source in this hand";
-    } else if (!series.bound) {
-        lane.note = "no source in this hand: answered as both hands";
+        lane.note = series.bound ? "never active in any frame" : "no source in this hand, so not asked";
     }
     if (lane.boolean) {
         lane.state = series.state;
