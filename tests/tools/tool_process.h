@@ -95,7 +95,8 @@ inline std::vector<char*> Pointers(std::vector<std::string>& texts)
 
 // Standard output and standard error through pipes. Standard error is read
 // after standard output closes; the tool writes little there.
-inline ToolRun RunTool(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
+inline ToolRun RunTool(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {},
+                       const std::string& workingDirectory = {})
 {
     ToolRun run;
     const std::vector<std::string> command = ToolCommand();
@@ -115,6 +116,9 @@ inline ToolRun RunTool(std::vector<std::string> args, const std::vector<std::str
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
+    if (!workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    }
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -35,12 +37,37 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         command.subcommand = Subcommand::Runtime;
     } else if (args[0] == "capture") {
         command.subcommand = Subcommand::Capture;
+    } else if (args[0] == "explain") {
+        command.subcommand = Subcommand::Explain;
     } else {
         command.error = "unknown subcommand \"" + std::string(args[0]) + "\"";
         return command;
     }
     const bool bindings = command.subcommand == Subcommand::Bindings;
     const bool capture = command.subcommand == Subcommand::Capture;
+    const bool explain = command.subcommand == Subcommand::Explain;
+    // An option's value, from "--name VALUE" or "--name=VALUE"; false with the
+    // usage error set when it is missing or empty.
+    const auto value = [&](std::size_t& i, std::string_view name, const char* what, std::string& out) {
+        const std::string_view arg = args[i];
+        if (arg == name) {
+            if (i + 1 >= args.size()) {
+                command.error = std::string(name) + " needs " + what;
+                return false;
+            }
+            out = std::string(args[++i]);
+        } else {
+            out = std::string(arg.substr(name.size() + 1));
+        }
+        if (out.empty()) {
+            command.error = std::string(name) + " needs " + what;
+            return false;
+        }
+        return true;
+    };
+    const auto is = [](std::string_view arg, std::string_view name) {
+        return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
+    };
 
     std::vector<std::string> positional;
     bool json = false;
@@ -56,6 +83,46 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             json = true;
         } else if (arg == "--strict") {
             strict = true;
+        } else if (explain && (is(arg, "--hand") || is(arg, "--as") || is(arg, "--capture") || is(arg, "--frame") ||
+                               is(arg, "--controllers"))) {
+            std::string text;
+            const std::string_view name = arg.substr(0, arg.find('='));
+            if (!value(i, name, name == "--capture" ? "a FILE" : name == "--frame" ? "a frame number N" :
+                                name == "--controllers" ? "a SETUP" : "left or right", text)) {
+                return command;
+            }
+            if (name == "--hand") {
+                if (text != "left" && text != "right") {
+                    command.error = "--hand takes left or right, not \"" + text + "\"";
+                    return command;
+                }
+                command.explain.hand = text == "left" ? olva::input::Hand::Left : olva::input::Hand::Right;
+            } else if (name == "--as") {
+                if (text != "digital" && text != "analog") {
+                    command.error = "--as takes digital or analog, not \"" + text + "\"";
+                    return command;
+                }
+                command.explain.query = text == "digital" ? Query::Digital : Query::Analog;
+            } else if (name == "--capture") {
+                command.explain.session = text;
+            } else if (name == "--frame") {
+                char* end = nullptr;
+                errno = 0;
+                const long long frame = std::strtoll(text.c_str(), &end, 10);
+                if (end == text.c_str() || *end != '\0' || errno != 0) {
+                    command.error = "--frame takes a frame number, not \"" + text + "\"";
+                    return command;
+                }
+                command.explain.frame = frame;
+            } else {
+                ControllerSetup setup;
+                std::string problem;
+                if (!ParseControllerSetup(text, setup, problem)) {
+                    command.error = "bad --controllers \"" + text + "\": " + problem;
+                    return command;
+                }
+                command.explain.setup = std::move(setup);
+            }
         } else if ((bindings || capture) && (arg == "--html" || arg.substr(0, 7) == "--html=")) {
             if (arg == "--html" && i + 1 >= args.size()) {
                 command.error = "--html needs a FILE";
@@ -98,6 +165,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             command.error = "unknown option \"" + std::string(arg) + "\" for " + std::string(args[0]);
             return command;
         }
+    }
+    if (explain) {
+        if (positional.size() != 2) {
+            command.error = positional.size() < 2 ? "explain needs a MANIFEST and an ACTION" :
+                                                    "too many arguments: \"" + positional[2] + "\"";
+        } else if (strict) {
+            command.error = "unknown option \"--strict\" for explain";
+        } else if (command.explain.frame && command.explain.session.empty()) {
+            command.error = "--frame needs --capture";
+        }
+        command.explain.manifest = positional.empty() ? "" : positional[0];
+        command.explain.action = positional.size() < 2 ? "" : positional[1];
+        command.explain.json = json;
+        return command;
     }
     if (positional.size() != 1) {
         command.error = positional.empty() ?

@@ -4,6 +4,8 @@
 //   olva-check bindings MANIFEST [--controllers SETUP]... [--json] [--strict] [--html FILE]
 //   olva-check runtime CONFIG_FILE_OR_TEXT [--json] [--strict]
 //   olva-check capture FILE [--json] [--strict] [--html FILE] [--manifest MANIFEST]
+//   olva-check explain MANIFEST ACTION [--hand left|right] [--controllers SETUP]
+//                      [--as digital|analog] [--capture FILE [--frame N]] [--json]
 #include "cli.h"
 #include "findings.h"
 #include "html_bindings_report.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
                 return RunBindingsCheckWithPage(command.bindings, command.html, std::cout, std::cerr);
             }
             return RunBindingsCheck(command.bindings, std::cout);
+        case Subcommand::Explain:
+            return RunExplainCommand(command.explain, std::cout, std::cerr);
         case Subcommand::Capture:
             return RunCaptureCommand(command.capture, command.html, command.manifest, std::cout, std::cerr);
         }

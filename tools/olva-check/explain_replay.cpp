@@ -1,0 +1,193 @@
+// The session behind olva-check explain --capture: the controllers it
+// reports, and the session replayed through the library's input system with
+// the application's manifest, as the session page replays it.
+#include "explain_check.h"
+
+#include "capture_format.h"
+#include "html_capture.h"
+#include "session_replay.h"
+
+#include "input/model/names.h"
+
+#ifdef OLVA_CHECK_WITH_SCENARIOS
+#include "scenario.h"
+#endif
+
+#include <fstream>
+
+namespace olva::check {
+
+namespace {
+
+bool IsCapture(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string start(capture::kMagic.size(), '\0');
+    return file.read(&start[0], static_cast<std::streamsize>(start.size())) && start == capture::kMagic;
+}
+
+const char* KindWord(int64_t inputType)
+{
+    switch (inputType) {
+    case OLVA_INPUT_TYPE_TOUCH: return "touch";
+    case OLVA_INPUT_TYPE_JOYSTICK: return "joystick";
+    case OLVA_INPUT_TYPE_GAMEPAD: return "gamepad";
+    default: return "other";
+    }
+}
+
+bool SetupOf(const std::string& spec, ControllerSetup& setup, std::string& error)
+{
+    std::string problem;
+    if (!ParseControllerSetup(spec.empty() ? "none" : spec, setup, problem)) {
+        error = "the session's controllers \"" + spec + "\" cannot be read: " + problem;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool& usage, std::string& error)
+{
+    usage = false;
+    std::size_t frames = 0;
+    std::string spec;
+    if (IsCapture(options.session)) {
+        capture::Capture capture;
+        if (!capture::ReadCaptureFile(options.session, capture, error)) {
+            return false;
+        }
+        // Frame 0 holds what was asked before the first OLVA_WaitFrame;
+        // every later frame is one update.
+        frames = capture.frames.empty() ? 0 : capture.frames.size() - 1;
+        out.input.firstFrame = 1;
+        const std::vector<capture::HandFrame> timeline = capture::HandTimeline(capture);
+        for (const auto& [hand, name] : {std::pair{capture::kLeft, "left"}, std::pair{capture::kRight, "right"}}) {
+            for (const capture::HandFrame& frame : timeline) {
+                if (frame.hands[hand].present) {
+                    spec += (spec.empty() ? "" : ",") + std::string(name) + "=" + KindWord(frame.hands[hand].inputType);
+                    break;
+                }
+            }
+        }
+    } else {
+#ifdef OLVA_CHECK_WITH_SCENARIOS
+        olva::sim::Scenario scenario;
+        if (!olva::sim::LoadScenarioFile(options.session, scenario, error)) {
+            return false;
+        }
+        // Frame 0 is the first update; one frame past the last change shows
+        // what it left behind.
+        frames = scenario.timeline.empty() ? 1 : static_cast<std::size_t>(scenario.timeline.back().frame) + 2;
+        out.input.firstFrame = 0;
+        for (const auto& [slot, name] : {std::pair{olva::sim::Slot::Left, "left"}, std::pair{olva::sim::Slot::Right, "right"},
+                                         std::pair{olva::sim::Slot::Gamepad, "gamepad"}}) {
+            if (const auto kind = scenario.controllers[static_cast<std::size_t>(slot)]) {
+                spec += (spec.empty() ? "" : ",") + std::string(name) + "=" + KindWord(static_cast<int64_t>(*kind));
+            }
+        }
+#else
+        error = options.session + " is no capture, and this olva-check was built without the scenario reader";
+        return false;
+#endif
+    }
+    if (options.frame) {
+        const int64_t last = out.input.firstFrame + static_cast<int64_t>(frames) - 1;
+        if (*options.frame < out.input.firstFrame || *options.frame > last) {
+            usage = true;
+            error = "--frame " + std::to_string(*options.frame) + " is outside the session's frames " +
+                    std::to_string(out.input.firstFrame) + " to " + std::to_string(last);
+            return false;
+        }
+        frames = static_cast<std::size_t>(*options.frame - out.input.firstFrame) + 1;
+    }
+    out.frames = frames;
+    return SetupOf(spec, out.setup, error);
+}
+
+ControllerSetup SetupOfRecord(const ReplayRecord& record)
+{
+    std::string spec;
+    for (std::size_t hand : {kLeft, kRight}) {
+        if (record.hands[hand].present) {
+            spec += (spec.empty() ? "" : ",") + std::string(kHandNames[hand]) + "=" +
+                    KindWord(static_cast<int64_t>(record.hands[hand].inputType));
+        }
+    }
+    ControllerSetup setup;
+    std::string ignored;
+    SetupOf(spec, setup, ignored);
+    return setup;
+}
+
+Explanation ExplainReplayedAction(const ReplayRecord& record, const std::string& manifest,
+                                  const std::string& actionName, olva::input::Hand hand)
+{
+    ExplainRequest request;
+    request.manifest = manifest;
+    request.action = actionName;
+    request.hand = hand;
+    request.setup = SetupOfRecord(record);
+    const ExplainInput input = InputOfAction(record, actionName);
+    return ExplainAction(request, &input);
+}
+
+ExplainInput InputOfAction(const ReplayRecord& record, const std::string& actionName, std::size_t from)
+{
+    ExplainInput input;
+    input.firstFrame = record.firstFrame + static_cast<int64_t>(from);
+    const std::string key = olva::input::LowerKey(actionName);
+    const ActionSeries* action = nullptr;
+    for (const ActionSeries& candidate : record.actions) {
+        action = action == nullptr && olva::input::LowerKey(candidate.name) == key ? &candidate : action;
+    }
+    for (std::size_t hand : {kLeft, kRight}) {
+        HandInput& in = input.hands[hand];
+        const HandSeries& series = record.hands[hand];
+        for (std::size_t i = from; i < series.frames.size(); ++i) {
+            const HandSample& sample = series.frames[i];
+            HandFrame frame;
+            frame.connected = sample.connected;
+            frame.click = sample.click;
+            frame.touch = sample.touch;
+            std::copy(std::begin(sample.analog), std::end(sample.analog), frame.analog);
+            in.frames.push_back(frame);
+        }
+        if (action == nullptr) {
+            continue;
+        }
+        const ActionHandSeries& answers = action->hands[hand];
+        for (std::size_t i = from; i < answers.active.size(); ++i) {
+            HandAnswer answer;
+            answer.result = answers.lastResult;
+            answer.active = answers.active[i] != 0;
+            answer.state = i < answers.state.size() && answers.state[i] != 0;
+            answer.changed = i < answers.changed.size() && answers.changed[i] != 0;
+            answer.value = i < answers.values.size() ? answers.values[i] : OLVA_Vector2f{};
+            in.answers.push_back(answer);
+        }
+    }
+    return input;
+}
+
+bool ReplayForExplain(const ExplainOptions& options, SessionInput& out, std::string& error)
+{
+    ReplayOptions replay;
+    replay.runtime = options.runtime.empty() ? SimulatedRuntimePath() : options.runtime;
+    replay.simulation = options.session;
+    replay.manifest = options.manifest;
+    replay.frames = out.frames;
+    replay.firstFrame = out.input.firstFrame;
+    ReplayRecord record;
+    if (!ReplayToRecord(replay, record, error)) {
+        return false;
+    }
+    out.runtime = replay.runtime;
+    // Only the frame asked for, when one is; the replay ran up to it so that
+    // its edges are the session's.
+    out.input = InputOfAction(record, options.action, options.frame ? record.frameCount - 1 : 0);
+    return true;
+}
+
+}  // namespace olva::check
