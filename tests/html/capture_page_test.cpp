@@ -109,15 +109,28 @@ TEST(BrowserCapturePage, ReplayedThroughTheLibraryHoldsEveryActionPerHand)
         {"grab", "left", "press", {}},
         {"teleport_north", "right", "press", {"5"}},
         {"teleport_south", "right", "press", {"6"}},
-        // menu has a source in the left hand only. The right hand's query,
-        // made first, answers as for both hands and reports the press; the
-        // left hand's own query then finds the edge taken.
-        {"menu", "right", "press", {"11"}},
-        {"menu", "left", "press", {}},
+        // menu has a source in the left hand only: the right hand is not
+        // asked, so the press is the left hand's own.
+        {"menu", "right", "press", {}},
+        {"menu", "left", "press", {"11"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(marks(row.action, row.hand, row.kind), row.frames) << row.action << " " << row.hand << " " << row.kind;
     }
+    // Each lane carries the explainer's verdict on the session for its hand.
+    const auto verdict = [&](const std::string& action, const std::string& hand) {
+        std::string found;
+        for (const auto& element : dom) {
+            if (!element->Attr("data-verdict").empty() && element->Enclosing("data-action") == action &&
+                element->Enclosing("data-hand") == hand) {
+                found += element->Attr("data-verdict");
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(verdict("fire", "right"), "fires");
+    EXPECT_EQ(verdict("fire", "left"), "bound-to-other-hand");
+    EXPECT_EQ(verdict("menu", "left"), "fires");
 }
 
 TEST(CapturePageOption, ManifestWithoutHtmlIsATextReportAndABrokenCaptureIsOneLine)

@@ -1,6 +1,7 @@
 #include "html_capture.h"
 
 #include "findings.h"
+#include "explain_check.h"
 #include "html_bindings_report.h"
 #include "html_session_replay.h"
 
@@ -134,7 +135,13 @@ bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& ca
         err << "olva-check: " << options.file << ": " << error << '\n';
         return false;
     }
-    page = SessionPageOf(record);
+    // Each lane's verdict is the explainer's, on the same replay.
+    page = SessionPageOf(record, [&](const ActionSeries& action, int hand, std::string& verdict, std::string& message) {
+        const Explanation explanation = ExplainReplayedAction(
+            record, options.manifest, action.name, hand == 0 ? olva::input::Hand::Left : olva::input::Hand::Right);
+        verdict = explanation.cause;
+        message = explanation.steps.empty() ? std::string() : explanation.steps.back().message;
+    });
     runtime = Shown(replay.runtime);
     page.title = "Session captured in " + options.file;
     page.facts = {{"capture", options.file},
