@@ -10,8 +10,8 @@ namespace olva::check::html {
 namespace {
 
 constexpr double kGutter = 220;       // lane and panel labels
-constexpr double kPlotWidth = 860;
-constexpr double kBadgeColumn = 120;  // the actions' verdicts, right of the plot
+constexpr double kPlotWidth = 800;
+constexpr double kBadgeColumn = 180;  // the actions' verdicts, right of the plot
 constexpr double kWidth = kGutter + kPlotWidth + kBadgeColumn + 20;
 constexpr double kLaneHeight = 16;
 constexpr double kLaneStep = 22;
