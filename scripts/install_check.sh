@@ -5,7 +5,8 @@
 # them on the installed simulated runtime: a C program with pkg-config, a C
 # and a C++ program with find_package. It moves the prefix and builds again,
 # to show the package files are relocatable, and that olva-check there
-# replays a capture on the simulated runtime installed beside it; and checks
+# replays a capture on the simulated runtime installed beside it (capture
+# --manifest and explain --capture, with the build tree moved away); and checks
 # that the pkg-config file writes an absolute library folder as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,11 +85,19 @@ find_package_consumer "$moved" "$work/consumer_build_moved"
 
 step "olva-check in the moved prefix replays a capture on the simulated runtime installed with it"
 sim=$(realpath "$(find "$moved" -path '*/olva/libolva_sim_runtime.so')")
+# The build tree out of reach, so that nothing it holds can stand in.
+mv build/install build/install.away
+trap 'mv build/install.away build/install 2>/dev/null; rm -rf "$work"' EXIT
 report=$("$moved/bin/olva-check" capture tests/html/data/joystick.capture \
     --manifest examples/data/game_actions.json 2>&1) || fail "olva-check capture --manifest: $report"
 grep -qxF "Actions  replayed through the library with examples/data/game_actions.json on $sim" <<<"$report" ||
     fail "olva-check did not replay on $sim: $report"
 grep -qF "  fire            boolean  2 presses (frames 2, 13)" <<<"$report" || fail "no replay results: $report"
+report=$("$moved/bin/olva-check" explain examples/data/game_actions.json fire \
+    --capture tests/html/data/joystick.capture 2>&1) || fail "olva-check explain --capture: $report"
+grep -qF "replayed on $sim" <<<"$report" || fail "olva-check explain did not replay on $sim: $report"
+grep -qF "Verdict: no cause found" <<<"$report" || fail "olva-check explain found a cause: $report"
+mv build/install.away build/install
 
 step "an absolute library folder appears in the pkg-config file as it is"
 cmake -S . -B "$work/absolute" -G Ninja -DOLVA_BUILD_TESTS=OFF -DOLVA_BUILD_BENCHMARKS=OFF \
