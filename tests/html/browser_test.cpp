@@ -259,7 +259,9 @@ TEST(BrowserSessionPage, HoldsEveryActionPerHandWithItsPressesAndReleases)
     EXPECT_EQ(page.Find([](const DomElement& e) { return e.Attr("data-trace") == "stick-x"; }).size(), 2u);
     // move has a source in the left hand only; the right hand's lane is one
     // line saying it was not asked.
-    for (const auto& [hand, traces] : {std::pair{"left", 1u}, std::pair{"right", 0u}}) {
+    for (const auto& handTraces : {std::pair{"left", 1u}, std::pair{"right", 0u}}) {
+        const std::string hand = handTraces.first;
+        const std::size_t traces = handTraces.second;
         EXPECT_EQ(page.Find([&](const DomElement& e) {
                           return e.Attr("data-trace") == "x" && e.Enclosing("data-action") == "move" &&
                                  e.Enclosing("data-hand") == hand;
