@@ -306,6 +306,7 @@ bool Chain::Recognised()
     std::string recognised;
     std::string refused;
     const SourceUse* firstRefused = nullptr;
+    bool onlyForWantOfAController = true;  // every refusal is a hand without a joystick or touch controller
     for (std::size_t hand : AskedHands()) {
         const OLVA_DeviceType device =
             hand == kLeft ? OLVA_DEVICE_TYPE_LEFT_CONTROLLER : OLVA_DEVICE_TYPE_RIGHT_CONTROLLER;
@@ -330,6 +331,7 @@ bool Chain::Recognised()
                 refused += std::string(refused.empty() ? "" : "; ") + use.path + " " + use.inputKey + " (mode " +
                            Quoted(use.mode) + ") is " + why;
                 firstRefused = firstRefused == nullptr ? &use : firstRefused;
+                onlyForWantOfAController = onlyForWantOfAController && byRuleOrSlot;
                 continue;
             }
             RecognisedSource source;
@@ -351,7 +353,11 @@ bool Chain::Recognised()
     if (m_recognised.empty()) {
         return Fail("recognised", cause::kSourceNotRecognised, m_file->path, firstRefused->location,
                     "no source of " + Quoted(m_actionName) + " in " + m_file->path + " is recognised for " +
-                        AskedWords() + ", so correct its path, input or mode: " + refused);
+                        AskedWords() +
+                        (onlyForWantOfAController ?
+                             ", so use a joystick or touch controller in the hand it is bound to: " :
+                             ", so correct its path, input or mode: ") +
+                        refused);
     }
     return Hold("recognised", m_file->path, "", "recognised: " + recognised +
                                                       (refused.empty() ? "" : "; not recognised: " + refused));

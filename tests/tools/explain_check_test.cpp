@@ -110,6 +110,21 @@ TEST(Explain, OneFrameIsJudgedOnItsOwnInputAfterTheFramesBeforeIt)
     }
 }
 
+// Sources the rule table knows, in a hand without a joystick or touch
+// controller: the fix is the controller, not the binding.
+TEST(Explain, ARecognisableSourceWithoutItsControllerAsksForTheController)
+{
+    const ToolRun run = RunTool({"explain", kCases + "/fires/actions.json", "fire", "--controllers",
+                                 "left=joystick,gamepad=gamepad", "--json"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["cause"], "source-not-recognised");
+    const std::string message = report["steps"].back()["message"];
+    EXPECT_NE(message.find("use a joystick or touch controller in the hand it is bound to"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("no controller in the right hand"), std::string::npos) << message;
+}
+
 TEST(Explain, TheTextShowsEveryStepThenMarksTheCauseAndGivesTheVerdict)
 {
     const ToolRun run = RunTool({"explain", kCases + "/source-not-recognised/actions.json", "fire"});
