@@ -87,7 +87,7 @@ step "olva-check in the moved prefix replays a capture on the simulated runtime 
 sim=$(realpath "$(find "$moved" -path '*/olva/libolva_sim_runtime.so')")
 # The build tree out of reach, so that nothing it holds can stand in.
 mv build/install build/install.away
-trap 'mv build/install.away build/install 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ ! -d build/install.away ] || mv build/install.away build/install; rm -rf "$work"' EXIT
 report=$("$moved/bin/olva-check" capture tests/html/data/joystick.capture \
     --manifest examples/data/game_actions.json 2>&1) || fail "olva-check capture --manifest: $report"
 grep -qxF "Actions  replayed through the library with examples/data/game_actions.json on $sim" <<<"$report" ||
