@@ -36,11 +36,11 @@ const char* KindWord(int64_t inputType)
     }
 }
 
-bool SetupOf(const std::string& spec, ControllerSetup& setup, std::string& error)
+bool SetupOf(const std::string& setupText, ControllerSetup& setup, std::string& error)
 {
     std::string problem;
-    if (!ParseControllerSetup(spec.empty() ? "none" : spec, setup, problem)) {
-        error = "the session's controllers \"" + spec + "\" cannot be read: " + problem;
+    if (!ParseControllerSetup(setupText.empty() ? "none" : setupText, setup, problem)) {
+        error = "the session's controllers \"" + setupText + "\" cannot be read: " + problem;
         return false;
     }
     return true;
@@ -52,7 +52,7 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
 {
     usage = false;
     std::size_t frames = 0;
-    std::string spec;
+    std::string setupText;
     if (IsCapture(options.session)) {
         capture::Capture capture;
         if (!capture::ReadCaptureFile(options.session, capture, error)) {
@@ -66,7 +66,7 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         for (const auto& [hand, name] : {std::pair{capture::kLeft, "left"}, std::pair{capture::kRight, "right"}}) {
             for (const capture::HandFrame& frame : timeline) {
                 if (frame.hands[hand].present) {
-                    spec += (spec.empty() ? "" : ",") + std::string(name) + "=" + KindWord(frame.hands[hand].inputType);
+                    setupText += (setupText.empty() ? "" : ",") + std::string(name) + "=" + KindWord(frame.hands[hand].inputType);
                     break;
                 }
             }
@@ -84,7 +84,7 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         for (const auto& [slot, name] : {std::pair{olva::sim::Slot::Left, "left"}, std::pair{olva::sim::Slot::Right, "right"},
                                          std::pair{olva::sim::Slot::Gamepad, "gamepad"}}) {
             if (const auto kind = scenario.controllers[static_cast<std::size_t>(slot)]) {
-                spec += (spec.empty() ? "" : ",") + std::string(name) + "=" + KindWord(static_cast<int64_t>(*kind));
+                setupText += (setupText.empty() ? "" : ",") + std::string(name) + "=" + KindWord(static_cast<int64_t>(*kind));
             }
         }
 #else
@@ -103,21 +103,21 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         frames = static_cast<std::size_t>(*options.frame - out.input.firstFrame) + 1;
     }
     out.frames = frames;
-    return SetupOf(spec, out.setup, error);
+    return SetupOf(setupText, out.setup, error);
 }
 
 ControllerSetup SetupOfRecord(const ReplayRecord& record)
 {
-    std::string spec;
+    std::string setupText;
     for (std::size_t hand : {kLeft, kRight}) {
         if (record.hands[hand].present) {
-            spec += (spec.empty() ? "" : ",") + std::string(kHandNames[hand]) + "=" +
+            setupText += (setupText.empty() ? "" : ",") + std::string(kHandNames[hand]) + "=" +
                     KindWord(static_cast<int64_t>(record.hands[hand].inputType));
         }
     }
     ControllerSetup setup;
     std::string ignored;
-    SetupOf(spec, setup, ignored);
+    SetupOf(setupText, setup, ignored);
     return setup;
 }
 
