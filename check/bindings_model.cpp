@@ -106,6 +106,21 @@ bool ParseControllerSetup(std::string_view spec, ControllerSetup& out, std::stri
     return true;
 }
 
+ControllerSetup ReportedControllerSetup(const std::vector<std::pair<OLVA_DeviceType, uint64_t>>& reported)
+{
+    ControllerSetup setup;
+    for (const auto& [device, inputType] : reported) {
+        const OLVA_Device_InputType stored = olva::input::StoredInputType(device, inputType);
+        setup.table[device] = stored;
+        setup.spec += (setup.spec.empty() ? "" : ",") + std::string(DeviceName(device)) + "=" + KindName(stored);
+    }
+    if (setup.spec.empty()) {
+        setup.spec = "none";
+    }
+    setup.name = setup.spec;
+    return setup;
+}
+
 std::vector<ControllerSetup> DefaultControllerSetups()
 {
     std::vector<ControllerSetup> setups;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace olva::check {
@@ -27,6 +28,12 @@ struct ControllerSetup {
 
 // Parses "left=joystick,right=touch", "gamepad=gamepad", "none" and the like.
 bool ParseControllerSetup(std::string_view spec, ControllerSetup& out, std::string& error);
+
+// The controllers a runtime reports, as (device, reported input type) in
+// the order given: stored as the manifest load stores each answer, and
+// written as --controllers takes them ("left=joystick,right=touch", or
+// "none"), which is also the name.
+ControllerSetup ReportedControllerSetup(const std::vector<std::pair<OLVA_DeviceType, uint64_t>>& reported);
 
 // left-hand joystick controller; right-hand touch controller; gamepad only;
 // no controllers.

@@ -39,7 +39,7 @@ std::string RemedyForLoadError(const std::string& code)
 
 std::string InWords(const ControllerSetup& setup)
 {
-    return setup.spec == "none" ? "no controllers" : setup.name;
+    return setup.table.empty() ? "no controllers" : setup.name;
 }
 
 // Every "output" under every key of "bindings", for suggestions.
@@ -153,7 +153,6 @@ bool Chain::Declared()
                         "declare it in \"actions\" or use a declared name" +
                         DidYouMean(m_request.action, names));
     }
-    m_actionIndex = *index;
     const Json::Value& element = m_manifest["actions"][*index];
     m_actionName = element["name"].asString();
     m_actionType = element["type"].asString();

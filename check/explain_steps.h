@@ -57,7 +57,6 @@ private:
     std::string m_manifestShown;
     Json::Value m_manifest;
     Json::Value m_bindings;
-    Json::ArrayIndex m_actionIndex = 0;
     std::string m_actionAt;
     std::string m_actionName;
     std::string m_actionType;

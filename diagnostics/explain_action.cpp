@@ -21,6 +21,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,28 +69,21 @@ int HandOfPath(const char* path) noexcept
 // and named as olva-check's --controllers writes them.
 ControllerSetup RuntimeControllers(void* runtime)
 {
-    ControllerSetup setup;
     uint64_t deviceMask = 0;
     if (OLVA_GetSupportedDevices(runtime, &deviceMask) != 0) {
         deviceMask = 0;  // a load would fail with that result: no controllers to show
     }
-    std::string written;
-    std::string shown;
+    std::vector<std::pair<OLVA_DeviceType, uint64_t>> reported;
     for (OLVA_DeviceType device :
          {OLVA_DEVICE_TYPE_LEFT_CONTROLLER, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER, OLVA_DEVICE_TYPE_GAMEPAD}) {
         if ((deviceMask >> device) & 1u) {
-            uint64_t reported = 0;  // a runtime that writes nothing reports "other"
-            OLVA_GetSupportedDeviceInputType(runtime, device, &reported);
-            const OLVA_Device_InputType stored = olva::input::StoredInputType(device, reported);
-            setup.table[device] = stored;
-            const std::string item =
-                std::string(olva::check::DeviceName(device)) + "=" + olva::check::KindName(stored);
-            written += (written.empty() ? "" : ",") + item;
-            shown += (shown.empty() ? "" : ", ") + item;
+            uint64_t inputType = 0;  // a runtime that writes nothing reports "other"
+            OLVA_GetSupportedDeviceInputType(runtime, device, &inputType);
+            reported.emplace_back(device, inputType);
         }
     }
-    setup.spec = written.empty() ? "none" : written;
-    setup.name = "the runtime's controllers (" + (shown.empty() ? std::string("none") : shown) + ")";
+    ControllerSetup setup = olva::check::ReportedControllerSetup(reported);
+    setup.name = "the runtime's controllers (" + setup.name + ")";
     return setup;
 }
 

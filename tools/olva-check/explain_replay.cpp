@@ -26,33 +26,13 @@ bool IsCapture(const std::string& path)
     return file.read(&start[0], static_cast<std::streamsize>(start.size())) && start == capture::kMagic;
 }
 
-const char* KindWord(int64_t inputType)
-{
-    switch (inputType) {
-    case OLVA_INPUT_TYPE_TOUCH: return "touch";
-    case OLVA_INPUT_TYPE_JOYSTICK: return "joystick";
-    case OLVA_INPUT_TYPE_GAMEPAD: return "gamepad";
-    default: return "other";
-    }
-}
-
-bool SetupOf(const std::string& setupText, ControllerSetup& setup, std::string& error)
-{
-    std::string problem;
-    if (!ParseControllerSetup(setupText.empty() ? "none" : setupText, setup, problem)) {
-        error = "the session's controllers \"" + setupText + "\" cannot be read: " + problem;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool& usage, std::string& error)
 {
     usage = false;
     std::size_t frames = 0;
-    std::string setupText;
+    std::vector<std::pair<OLVA_DeviceType, uint64_t>> controllers;
     if (IsCapture(options.session)) {
         capture::Capture capture;
         if (!capture::ReadCaptureFile(options.session, capture, error)) {
@@ -63,10 +43,11 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         frames = capture.frames.empty() ? 0 : capture.frames.size() - 1;
         out.input.firstFrame = 1;
         const std::vector<capture::HandFrame> timeline = capture::HandTimeline(capture);
-        for (const auto& [hand, name] : {std::pair{capture::kLeft, "left"}, std::pair{capture::kRight, "right"}}) {
+        for (const auto& [hand, device] : {std::pair{capture::kLeft, OLVA_DEVICE_TYPE_LEFT_CONTROLLER},
+                                           std::pair{capture::kRight, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER}}) {
             for (const capture::HandFrame& frame : timeline) {
                 if (frame.hands[hand].present) {
-                    setupText += (setupText.empty() ? "" : ",") + std::string(name) + "=" + KindWord(frame.hands[hand].inputType);
+                    controllers.emplace_back(device, static_cast<uint64_t>(frame.hands[hand].inputType));
                     break;
                 }
             }
@@ -81,10 +62,11 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         // what it left behind.
         frames = scenario.timeline.empty() ? 1 : static_cast<std::size_t>(scenario.timeline.back().frame) + 2;
         out.input.firstFrame = 0;
-        for (const auto& [slot, name] : {std::pair{olva::sim::Slot::Left, "left"}, std::pair{olva::sim::Slot::Right, "right"},
-                                         std::pair{olva::sim::Slot::Gamepad, "gamepad"}}) {
+        for (const auto& [slot, device] : {std::pair{olva::sim::Slot::Left, OLVA_DEVICE_TYPE_LEFT_CONTROLLER},
+                                           std::pair{olva::sim::Slot::Right, OLVA_DEVICE_TYPE_RIGHT_CONTROLLER},
+                                           std::pair{olva::sim::Slot::Gamepad, OLVA_DEVICE_TYPE_GAMEPAD}}) {
             if (const auto kind = scenario.controllers[static_cast<std::size_t>(slot)]) {
-                setupText += (setupText.empty() ? "" : ",") + std::string(name) + "=" + KindWord(static_cast<int64_t>(*kind));
+                controllers.emplace_back(device, static_cast<uint64_t>(*kind));
             }
         }
 #else
@@ -103,22 +85,20 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
         frames = static_cast<std::size_t>(*options.frame - out.input.firstFrame) + 1;
     }
     out.frames = frames;
-    return SetupOf(setupText, out.setup, error);
+    out.setup = ReportedControllerSetup(controllers);
+    return true;
 }
 
 ControllerSetup SetupOfRecord(const ReplayRecord& record)
 {
-    std::string setupText;
+    std::vector<std::pair<OLVA_DeviceType, uint64_t>> controllers;
     for (std::size_t hand : {kLeft, kRight}) {
         if (record.hands[hand].present) {
-            setupText += (setupText.empty() ? "" : ",") + std::string(kHandNames[hand]) + "=" +
-                    KindWord(static_cast<int64_t>(record.hands[hand].inputType));
+            controllers.emplace_back(hand == kLeft ? OLVA_DEVICE_TYPE_LEFT_CONTROLLER : OLVA_DEVICE_TYPE_RIGHT_CONTROLLER,
+                                     record.hands[hand].inputType);
         }
     }
-    ControllerSetup setup;
-    std::string ignored;
-    SetupOf(setupText, setup, ignored);
-    return setup;
+    return ReportedControllerSetup(controllers);
 }
 
 Explanation ExplainReplayedAction(const ReplayRecord& record, const std::string& manifest,
