@@ -8,6 +8,7 @@
 
 #include "input/model/analog_slots.h"
 #include "input/model/documents.h"
+#include "input/model/names.h"
 #include "platform/c_boundary.h"
 
 #include <fcntl.h>
@@ -39,26 +40,11 @@ constexpr OLVA_DeviceType kHandDevices[2] = {OLVA_DEVICE_TYPE_LEFT_CONTROLLER, O
 // ends a copy that is stuck (a lock held by a thread that fork left behind).
 constexpr int kAnswerTimeoutMs = 5000;
 
-bool SameIgnoringAsciiCase(const char* a, const char* b) noexcept
-{
-    for (;; ++a, ++b) {
-        const unsigned char x = static_cast<unsigned char>(*a);
-        const unsigned char y = static_cast<unsigned char>(*b);
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (lower(x) != lower(y)) {
-            return false;
-        }
-        if (x == 0) {
-            return true;
-        }
-    }
-}
-
 // The hand a user path names (kLeft, kRight), -1 for any other path.
 int HandOfPath(const char* path) noexcept
 {
     for (int hand = 0; hand < 2; ++hand) {
-        if (SameIgnoringAsciiCase(path, kHandPaths[hand])) {
+        if (olva::input::EqualsIgnoreCase(path, kHandPaths[hand])) {
             return hand;
         }
     }
