@@ -6,6 +6,8 @@
 // report are drawn from it.
 #pragma once
 
+#include "explain.h"
+
 #include "input/model/names.h"
 
 #include <olva/olva_framework.h>
@@ -25,14 +27,10 @@ struct ReplayOptions {
     int64_t firstFrame = 0;   // the number the page gives the first of them
 };
 
-// One hand controller frame by frame, however it was read: the library's
-// stored state in a replay, or a capture's answers.
-struct HandSample {
-    bool connected = false;
-    uint64_t click = 0;
-    uint64_t touch = 0;
-    OLVA_Vector2f analog[3] = {};  // position (stick or pad), trigger, grip
-};
+// One hand controller in one frame, however it was read: the library's
+// stored state in a replay, or a capture's answers. The explainer's frame,
+// so that a replay's frames are its input as they are.
+using HandSample = HandFrame;
 struct HandSeries {
     bool right = false;
     bool present = false;    // the runtime reports a controller in this hand
