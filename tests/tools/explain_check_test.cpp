@@ -137,6 +137,27 @@ TEST(Explain, TheTextShowsEveryStepThenMarksTheCauseAndGivesTheVerdict)
     EXPECT_EQ(run.out.find("\x1b["), std::string::npos) << "colour only on a terminal";
 }
 
+// A session file that is missing, or neither a capture nor a scenario, is
+// named with what is wrong with it.
+TEST(Explain, ASessionThatCannotBeReadIsNamedWithWhy)
+{
+    const std::string manifest = kCases + "/fires/actions.json";
+    struct Row {
+        std::string session;
+        const char* says;
+    } rows[] = {
+        {kCases + "/no-such.capture", "cannot open the session file"},
+        {manifest, "neither a capture (no \"olva-capture\" first line) nor a scenario"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.session);
+        const ToolRun run = RunTool({"explain", manifest, "fire", "--capture", row.session});
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.err.find(row.session + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    }
+}
+
 TEST(Explain, BadUsageExitsWithTwoAndSaysWhy)
 {
     const std::string manifest = kCases + "/fires/actions.json";

@@ -10,20 +10,28 @@
 #include "input/model/names.h"
 
 #ifdef OLVA_CHECK_WITH_SCENARIOS
+#include "replay.h"
 #include "scenario.h"
 #endif
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 
 namespace olva::check {
 
 namespace {
 
+// Told apart as the simulated runtime that replays it tells them apart.
 bool IsCapture(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string start(capture::kMagic.size(), '\0');
-    return file.read(&start[0], static_cast<std::streamsize>(start.size())) && start == capture::kMagic;
+#ifdef OLVA_CHECK_WITH_SCENARIOS
+    return olva::sim::IsCaptureFile(path);
+#else
+    (void)path;
+    return true;  // without the scenario reader only a capture can be read; its reader says when it is none
+#endif
 }
 
 }  // namespace
@@ -31,6 +39,10 @@ bool IsCapture(const std::string& path)
 bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool& usage, std::string& error)
 {
     usage = false;
+    if (!std::ifstream(options.session)) {
+        error = options.session + ": cannot open the session file: " + std::strerror(errno);
+        return false;
+    }
     std::size_t frames = 0;
     std::vector<std::pair<OLVA_DeviceType, uint64_t>> controllers;
     if (IsCapture(options.session)) {
@@ -52,10 +64,12 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
                 }
             }
         }
-    } else {
+    }
 #ifdef OLVA_CHECK_WITH_SCENARIOS
+    else {
         olva::sim::Scenario scenario;
         if (!olva::sim::LoadScenarioFile(options.session, scenario, error)) {
+            error = "neither a capture (no \"" + std::string(capture::kMagic) + "\" first line) nor a scenario: " + error;
             return false;
         }
         // Frame 0 is the first update; one frame past the last change shows
@@ -69,11 +83,8 @@ bool ControllersOfSession(const ExplainOptions& options, SessionInput& out, bool
                 controllers.emplace_back(device, static_cast<uint64_t>(*kind));
             }
         }
-#else
-        error = options.session + " is no capture, and this olva-check was built without the scenario reader";
-        return false;
-#endif
     }
+#endif
     if (options.frame) {
         const int64_t last = out.input.firstFrame + static_cast<int64_t>(frames) - 1;
         if (*options.frame < out.input.firstFrame || *options.frame > last) {
@@ -125,14 +136,8 @@ ExplainInput InputOfAction(const ReplayRecord& record, const std::string& action
     for (std::size_t hand : {kLeft, kRight}) {
         HandInput& in = input.hands[hand];
         const HandSeries& series = record.hands[hand];
-        for (std::size_t i = from; i < series.frames.size(); ++i) {
-            const HandSample& sample = series.frames[i];
-            HandFrame frame;
-            frame.connected = sample.connected;
-            frame.click = sample.click;
-            frame.touch = sample.touch;
-            std::copy(std::begin(sample.analog), std::end(sample.analog), frame.analog);
-            in.frames.push_back(frame);
+        if (from < series.frames.size()) {
+            in.frames.assign(series.frames.begin() + static_cast<std::ptrdiff_t>(from), series.frames.end());
         }
         if (action == nullptr) {
             continue;
