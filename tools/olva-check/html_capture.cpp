@@ -125,11 +125,6 @@ bool ReplayCapture(const CapturePageOptions& options, const capture::Capture& ca
     replay.manifest = options.manifest;
     replay.frames = capture.frames.empty() ? 0 : capture.frames.size() - 1;
     replay.firstFrame = 1;
-    if (replay.runtime.find('/') != std::string::npos && !IsFile(replay.runtime)) {
-        err << "olva-check: the simulated runtime " << replay.runtime
-            << " that replays captures is not there (it is built and installed with olva-check)\n";
-        return false;
-    }
     std::string error;
     if (!ReplayToRecord(replay, record, error)) {
         err << "olva-check: " << options.file << ": " << error << '\n';

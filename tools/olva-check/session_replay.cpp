@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -75,6 +77,16 @@ void NotAsked(bool analog, ActionHandSeries& hand)
 
 bool Replay(const ReplayOptions& options, ReplayRecord& out, std::string& error)
 {
+    // A path that names no file would reach the user as the loader's error;
+    // say which library is missing instead. A bare name is left to the
+    // dynamic loader's search.
+    struct stat info {};
+    if (options.runtime.find('/') != std::string::npos &&
+        (::stat(options.runtime.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        error = "the simulated runtime " + options.runtime +
+                " that replays sessions is not there (it is built and installed with olva-check)";
+        return false;
+    }
     const std::string config =
         nlohmann::json{{"olvaruntimepath", options.runtime}, {"simulation", options.simulation}}.dump();
     const OLVA_RuntimeCreateInfo createInfo = {config.c_str()};
