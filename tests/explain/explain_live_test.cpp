@@ -405,17 +405,26 @@ TEST(ExplainLiveNoTrace, AskingBeforeTheQueryLeavesThePressToTheApplication)
 
 // ---- The call itself
 
+// An application on the working setup with the manifest loaded, updated in
+// the scenario's frame `frame` (earlier frames only waited for).
+void* UpdatedThrough(const std::string& manifest, int frame)
+{
+    void* runtime = CreateRuntime("scenario.json");
+    OLVA_XrActionManifestPath(runtime, manifest.c_str());
+    for (int i = 0; i <= frame; ++i) {
+        OLVA_WaitFrame(runtime, nullptr);
+    }
+    OLVA_UpdateXrActionState(runtime, nullptr, 0, 0);
+    return runtime;
+}
+
 // A hand path is matched without regard to ASCII case; no callback still
 // gives the result.
 TEST(ExplainLiveCall, HandPathInAnyCaseAndNoCallback)
 {
     const std::string text = RunApplication([](Report& report) {
-        void* runtime = CreateRuntime("scenario.json");
         const std::string manifest = ManifestOf("fires");
-        OLVA_XrActionManifestPath(runtime, manifest.c_str());
-        OLVA_WaitFrame(runtime, nullptr);
-        OLVA_WaitFrame(runtime, nullptr);  // frame 1: the right trigger
-        OLVA_UpdateXrActionState(runtime, nullptr, 0, 0);
+        void* runtime = UpdatedThrough(manifest, 1);  // frame 1: the right trigger
         report.Line("upper " + std::to_string(olva_explain_action(runtime, manifest.c_str(), "FIRE",
                                                                   "/USER/Hand/Right", nullptr, nullptr)));
         report.Line("left " + std::to_string(olva_explain_action(runtime, manifest.c_str(), "fire",
@@ -432,11 +441,8 @@ void Throw(const olva_explain_step*, void*) { throw std::runtime_error("from the
 TEST(ExplainLiveCall, ACallbackThatThrowsIsARuntimeFailure)
 {
     const std::string text = RunApplication([](Report& report) {
-        void* runtime = CreateRuntime("scenario.json");
         const std::string manifest = ManifestOf("fires");
-        OLVA_XrActionManifestPath(runtime, manifest.c_str());
-        OLVA_WaitFrame(runtime, nullptr);
-        OLVA_UpdateXrActionState(runtime, nullptr, 0, 0);
+        void* runtime = UpdatedThrough(manifest, 0);
         report.Line("threw " + std::to_string(olva_explain_action(runtime, manifest.c_str(), "fire", nullptr, Throw,
                                                                   nullptr)));
         OLVA_DestroyRuntime(runtime);
