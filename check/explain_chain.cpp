@@ -7,8 +7,8 @@
 #include "bindings_judgement.h"
 #include "wording.h"
 
-#include "input/model/binding_walk.h"
 #include "input/model/declared_actions.h"
+#include "input/model/documents.h"
 #include "input/model/digital_rules.h"
 
 #include <algorithm>
@@ -42,58 +42,54 @@ std::string InWords(const ControllerSetup& setup)
     return setup.table.empty() ? "no controllers" : setup.name;
 }
 
-// Every "output" under every key of "bindings", for suggestions.
+// Calls visit(key, output) for every string "output" of every source under
+// every key of "bindings". The keys the manifest does not register are
+// never checked by the library, so this reads them leniently: a member of
+// an unexpected type is passed over, never read into.
+template <typename Visit>
+void ForEachOutputUnderAnyKey(const Json::Value& document, Visit&& visit)
+{
+    const Json::Value& none = Json::Value::nullSingleton();
+    const Json::Value& all = document.isObject() ? document["bindings"] : none;
+    if (!all.isObject()) {
+        return;
+    }
+    for (const std::string& key : all.getMemberNames()) {
+        const Json::Value& sources = all[key].isObject() ? all[key]["sources"] : none;
+        for (Json::ArrayIndex i = 0; sources.isArray() && i < sources.size(); ++i) {
+            const Json::Value& inputs = sources[i].isObject() ? sources[i]["inputs"] : none;
+            for (std::string_view input : olva::input::kInputKeys) {
+                const Json::Value& entry = inputs.isObject() ? inputs[std::string(input)] : none;
+                const Json::Value& output = entry.isObject() ? entry["output"] : none;
+                if (output.isString()) {
+                    visit(key, output.asString());
+                }
+            }
+        }
+    }
+}
+
+// Every "output" in the document, for suggestions.
 std::vector<std::string> OutputsIn(const Json::Value& document)
 {
     std::vector<std::string> outputs;
-    const Json::Value& all = document.isObject() ? document["bindings"] : Json::Value::nullSingleton();
-    if (!all.isObject()) {
-        return outputs;
-    }
-    for (const std::string& key : all.getMemberNames()) {
-        if (!all[key].isObject()) {
-            continue;
-        }
-        olva::input::ForEachBoundSource(document, key, [&](const olva::input::BindingSource& source) {
-            if (!source.element().isObject() || !source.element()["inputs"].isObject()) {
-                return;
-            }
-            source.ForEachOutput([&](std::string_view, const Json::Value& output) {
-                if (output.isString()) {
-                    outputs.push_back(output.asString());
-                }
-            });
-        });
-    }
+    ForEachOutputUnderAnyKey(document, [&](const std::string&, std::string output) {
+        outputs.push_back(std::move(output));
+    });
     return outputs;
 }
 
-// The first key under "bindings" whose sources output the action, read
-// leniently: the key may be one the library never looks at.
+// The first key under "bindings" whose sources output the action; the key
+// may be one the library never looks at.
 std::optional<std::string> KeyThatBinds(const Json::Value& document, const std::string& actionKey)
 {
-    const Json::Value& all = document.isObject() ? document["bindings"] : Json::Value::nullSingleton();
-    if (!all.isObject()) {
-        return std::nullopt;
-    }
-    for (const std::string& key : all.getMemberNames()) {
-        if (!all[key].isObject() || !all[key]["sources"].isArray()) {
-            continue;
+    std::optional<std::string> found;
+    ForEachOutputUnderAnyKey(document, [&](const std::string& key, const std::string& output) {
+        if (!found && LowerKey(output) == actionKey) {
+            found = key;
         }
-        bool binds = false;
-        olva::input::ForEachBoundSource(document, key, [&](const olva::input::BindingSource& source) {
-            if (!source.element().isObject() || !source.element()["inputs"].isObject()) {
-                return;
-            }
-            source.ForEachOutput([&](std::string_view, const Json::Value& output) {
-                binds = binds || (output.isString() && LowerKey(output.asString()) == actionKey);
-            });
-        });
-        if (binds) {
-            return key;
-        }
-    }
-    return std::nullopt;
+    });
+    return found;
 }
 
 // A misspelt type as a name, or a type cut short ("bool"), which is too

@@ -125,6 +125,19 @@ TEST(Explain, ARecognisableSourceWithoutItsControllerAsksForTheController)
     EXPECT_NE(message.find("no controller in the right hand"), std::string::npos) << message;
 }
 
+// Keys under "bindings" that the manifest does not register are never
+// checked by the library, so anything may stand there; looking through them
+// for the action must not trip on it.
+TEST(Explain, KeysTheLibraryNeverReadsAreReadWithoutTrippingOnTheirContent)
+{
+    const ToolRun run =
+        RunTool({"explain", kCheckData + "/explain_odd_unread_keys/actions.json", "fire", "--json"});
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.find("internal error"), std::string::npos) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["cause"], "not-bound");
+}
+
 TEST(Explain, TheTextShowsEveryStepThenMarksTheCauseAndGivesTheVerdict)
 {
     const ToolRun run = RunTool({"explain", kCases + "/source-not-recognised/actions.json", "fire"});
