@@ -180,6 +180,7 @@ TEST(Explain, BadUsageExitsWithTwoAndSaysWhy)
         const char* says;
     } rows[] = {
         {{"explain", manifest}, "explain needs a MANIFEST and an ACTION"},
+        {{"explain", manifest, ""}, "explain needs a MANIFEST and an ACTION"},
         {{"explain", manifest, "fire", "extra"}, "too many arguments"},
         {{"explain", manifest, "fire", "--hand", "up"}, "--hand takes left or right"},
         {{"explain", manifest, "fire", "--as", "boolean"}, "--as takes digital or analog"},

@@ -167,8 +167,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
         }
     }
     if (explain) {
-        if (positional.size() != 2) {
-            command.error = positional.size() < 2 ? "explain needs a MANIFEST and an ACTION" :
+        const bool bothNamed = positional.size() >= 2 && !positional[0].empty() && !positional[1].empty();
+        if (positional.size() != 2 || !bothNamed) {
+            command.error = !bothNamed ? "explain needs a MANIFEST and an ACTION" :
                                                     "too many arguments: \"" + positional[2] + "\"";
         } else if (strict) {
             command.error = "unknown option \"--strict\" for explain";
